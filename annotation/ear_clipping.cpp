@@ -73,11 +73,17 @@ int fddsgd_wvt(const EarPoints& points, std::vector<int>& ring) {
     }
     while (ring.size() > 1 && samePoint(points, ring.front(), ring.back())) ring.pop_back();
     if (ring.size() < 3) return 1;
-    // P, L, N at ring positions 1, 2, 3.
-    const Vec toNext = vectorBetween(points, ring[1], ring[2]);
-    const Vec toPrevious = vectorBetween(points, ring[1], ring[0]);
-    if (toNext.x != 0.0 && toPrevious.x != 0.0 && toNext.y / toNext.x > toPrevious.y / toPrevious.x) return -1;
-    return 1;
+    // The winding from the ring's signed area: the edges at the leftmost vertex alone cannot
+    // tell it when one of them is vertical (a vertical edge up from the lowest leftmost vertex
+    // winds clockwise), and a wrong sign cuts ears outside the polygon.
+    double twiceArea = 0.0;
+    const double x0 = points.x[ring[0] - 1], y0 = points.y[ring[0] - 1];
+    for (size_t i = 1; i + 1 < ring.size(); ++i) {
+        const double ax = points.x[ring[i] - 1] - x0, ay = points.y[ring[i] - 1] - y0;
+        const double bx = points.x[ring[i + 1] - 1] - x0, by = points.y[ring[i + 1] - 1] - y0;
+        twiceArea += ax * by - ay * bx;
+    }
+    return twiceArea < 0.0 ? -1 : 1;
 }
 
 int conv3test_wvt(int sign, int position, const EarPoints& points, const std::vector<int>& ring) {

@@ -317,6 +317,12 @@ DataHeaderPtr readOldGrid(FILE* stream, std::vector<float>* values, const char* 
         setError(kErrOldGridHeader, "Could not read (old) grid header from `%s'", nameOf(path));
         return nullptr;
     }
+    // The node values are 32-bit reals, as a plain real body holds them: a later reader of
+    // the values (the grid library's body read) knows the file by its body as it knows any
+    // other grid file's.
+    grid.storageKind = kGridStoreReal;
+    grid.bodyToken = kTokRealBody;
+    grid.bodyLength = 4 * grid.nx * grid.ny * grid.nz;
     if (is2d) {
         if (values != nullptr && !readOldGrid2dData(stream, values, grid.nx, grid.ny)) {
             values->clear();

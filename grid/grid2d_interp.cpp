@@ -11,6 +11,7 @@
 #include "data/data_header.h"
 #include "data/data_object.h"
 #include "data/field_def.h"
+#include "data/header_problems.h"
 #include "data/polygon_file.h"
 #include "data/runtime.h"
 #include "data/space.h"
@@ -297,6 +298,7 @@ bool openFaultFile(Grid2dInterp* s, const std::string& path, bool vertical, Faul
         grid2d::fail(s, "Unable to open file %s", path.c_str());
         return false;
     }
+    sayHeaderProblems(file.object);
     return loadFaultObject(s, path, vertical, file);
 }
 

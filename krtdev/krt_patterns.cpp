@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/header_problems.h"
 #include "data/polygon_file.h"
 #include "krtdev/krt_internal.h"
 
@@ -758,7 +759,9 @@ DataObject* loadPatternFile(int number) {
     if (store.directory.empty()) return nullptr;
     char name[32];
     std::snprintf(name, sizeof name, "/pattern%03d.def", number);
-    return openPolygonObject((store.directory + name).c_str());
+    DataObject* object = openPolygonObject((store.directory + name).c_str());
+    sayHeaderProblems(object);
+    return object;
 }
 
 void krtSetPatternDir(const char* directory) {

@@ -2,7 +2,8 @@
 //
 //   quarry-gen <command> <name> [options]   commands: demo, faces, fuzz-seeds,
 //                                           fuzz-reproducers, ann, glyph-tables, bwd,
-//                                           conformal, scatter (kCommands below)
+//                                           conformal, scatter, legacy-grid (kCommands
+//                                           below)
 //   quarry-gen <command> --help | -h        the command's usage and options
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "tools/lib/ply_writer.h"
 #include "tools/lib/fuzz_seeds.h"
 #include "tools/lib/glyph_table_writer.h"
+#include "tools/lib/grid_writer.h"
 #include "tools/lib/scatter_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
@@ -535,6 +537,36 @@ int makeScatter(int argc, char** argv) {
     return 0;
 }
 
+// A legacy 3D grid: tiny, for a reader to be tried on by hand or by a test.
+int makeLegacyGrid(int argc, char** argv) {
+    int nodes[3] = {4, 3, 2};
+    int trailer = 0;
+    bool projection = false;
+    Options options("legacy-grid", argc, argv, 3);
+    while (options.next()) {
+        bool ok = true;
+        if (options.is("--nodes")) {
+            for (int& n : nodes) ok = ok && options.whole(1, 100, &n);
+        } else if (options.is("--trailer")) {
+            ok = options.whole(0, 3, &trailer);
+        } else if (options.is("--projection")) {
+            projection = true;
+        } else {
+            return options.unknown();
+        }
+        if (!ok) return 2;
+    }
+    tools::LegacyGridPlan plan = tools::legacyGrid3dPlan(nodes[0], nodes[1], nodes[2]);
+    plan.trailerRecords = trailer;
+    plan.withProjection = projection;
+    errno = 0;
+    if (!tools::writeBytes(argv[2], tools::buildLegacyGrid(plan))) {
+        sayCannotWrite(argv[2], errno);
+        return 1;
+    }
+    return 0;
+}
+
 // What each command writes, as --help prints it after "usage: quarry-gen ".
 struct Command {
     const char* name;
@@ -634,6 +666,13 @@ const Command kCommands[] = {
      "    --variant NAME   no-header, no-x, no-y, nothing-for-z, all-invalid, blank-and-comment,\n"
      "                     rejected-row\n",
      1, makeScatter},
+    {"legacy-grid",
+     "legacy-grid <file> [--nodes NX NY NZ] [--trailer N] [--projection]\n"
+     "  A 3D grid in the suite's oldest layout (\"3GRD\": big-endian records after a 320-byte\n"
+     "  text header), of 4 x 3 x 2 nodes unless --nodes gives 1 to 100 a side, over x 0..100,\n"
+     "  y 0..50, z 0..10; node (i, j, k) holds i + 10 j + 100 k. --trailer: that many of its\n"
+     "  trailer records (0 to 3, none unless given); --projection: a projection record.\n",
+     1, makeLegacyGrid},
 };
 
 bool asksForHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }

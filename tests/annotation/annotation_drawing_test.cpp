@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <random>
+#include <string>
 
 #include "annotation/annotation_device.h"
 #include "annotation/annotation_drawing.h"
@@ -541,7 +543,7 @@ bool pieceIsConvex(const std::vector<double>& x, const std::vector<double>& y, c
 
 TEST(EarClippingTest, PiecesAreConvexAndCoverThePolygon) {
     struct Case {
-        const char* name;
+        std::string name;
         std::vector<double> x, y;
         int pieces;  // expected count, or -1 for "any"
     };
@@ -572,6 +574,17 @@ TEST(EarClippingTest, PiecesAreConvexAndCoverThePolygon) {
         }
         cases.push_back(comb);
     }
+    // The clockwise L, whose lowest leftmost vertex has a vertical edge up to the next one.
+    cases.push_back({"clockwise L", {0, 0, 1, 1, 2, 2}, {0, 2, 2, 1, 1, 0}, -1});
+    // Every ring the other way round.
+    const size_t counterClockwise = cases.size();
+    for (size_t i = 0; i < counterClockwise; ++i) {
+        Case reversed = cases[i];
+        reversed.name += ", reversed";
+        std::reverse(reversed.x.begin(), reversed.x.end());
+        std::reverse(reversed.y.begin(), reversed.y.end());
+        cases.push_back(reversed);
+    }
     for (const Case& c : cases) {
         const int n = static_cast<int>(c.x.size());
         std::vector<int> ends, vertices;
@@ -587,6 +600,52 @@ TEST(EarClippingTest, PiecesAreConvexAndCoverThePolygon) {
             sum += std::fabs(pieceArea(c.x, c.y, vertices, ends[k - 1], ends[k]));
         }
         EXPECT_NEAR(sum, std::fabs(whole), 1e-6 * std::max(1.0, std::fabs(whole))) << c.name;
+    }
+}
+
+// Star-shaped polygons (every edge seen from the centre, at random angles and radii) on a
+// grid of whole units, as a font's glyphs are, so that edges are often vertical (a vertical
+// edge at the leftmost vertex is where the winding was misread), wound either way: the
+// pieces are convex and their areas add up to the polygon's.
+TEST(EarClippingTest, RandomStarShapedPolygonsOfBothWindingsAreCoveredExactly) {
+    std::mt19937 random(126);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int wrong = 0;
+    for (int polygon = 0; polygon < 3000; ++polygon) {
+        const int n = 4 + static_cast<int>(unit(random) * 20);
+        // One vertex in each of n equal sectors: no two consecutive ones are half a turn
+        // apart, so the centre sees every edge from inside.
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i) angles.push_back((i + 0.1 + 0.8 * unit(random)) * 2.0 * M_PI / n);
+        std::vector<double> x, y;
+        for (double angle : angles) {
+            const double radius = 20.0 + 100.0 * unit(random);
+            x.push_back(std::round(radius * std::cos(angle)));
+            y.push_back(std::round(radius * std::sin(angle)));
+        }
+        const bool clockwise = polygon % 2 == 1;
+        if (clockwise) {
+            std::reverse(x.begin(), x.end());
+            std::reverse(y.begin(), y.end());
+        }
+        double whole = 0;
+        for (int i = 0, j = n - 1; i < n; j = i++) whole += (x[j] * y[i] - x[i] * y[j]) / 2.0;
+        std::vector<int> ends, vertices;
+        const int pieces = dvdconvx_wvt(x.data(), y.data(), n, n, ends, vertices);
+        double sum = 0;
+        bool convex = true;
+        for (int k = 1; k <= pieces; ++k) {
+            convex = convex && pieceIsConvex(x, y, vertices, ends[k - 1], ends[k]);
+            sum += std::fabs(pieceArea(x, y, vertices, ends[k - 1], ends[k]));
+        }
+        const bool covered = std::fabs(sum - std::fabs(whole)) <= 1e-9 * std::max(1.0, std::fabs(whole));
+        if (!covered || !convex) {
+            ++wrong;
+            ADD_FAILURE() << "polygon " << polygon << (clockwise ? " (clockwise)" : "") << " of " << n
+                          << " vertices: pieces cover " << sum << " of " << std::fabs(whole)
+                          << (convex ? "" : ", a piece is not convex");
+            if (wrong >= 5) return;
+        }
     }
 }
 

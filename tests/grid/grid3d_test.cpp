@@ -385,3 +385,48 @@ TEST(Grid3dRead, EveryBrokenFileIsRefused) {
     }
     EXPECT_GT(refused, 0);
 }
+
+// A grid in the suite's oldest layout (record-framed, a 320-byte text header) reads through
+// the grid library as any other 3D grid: its header, then its values on first use, node for
+// node as written, with or without its trailer records and projection record; a legacy
+// grid whose data or trailer record is broken is still refused.
+TEST(Grid3dRead, ALegacyGridReadsItsValues) {
+    testsupport::ScratchDir dir;
+    MessageCapture capture;
+    const std::string path = dir.file("plain.3grd");
+    for (int trailer = 0; trailer <= 3; ++trailer) {
+        for (bool projection : {false, true}) {
+            for (bool forceFloat : {false, true}) {
+                SCOPED_TRACE("trailer " + std::to_string(trailer) + (projection ? ", projection" : "") +
+                             (forceFloat ? ", force float" : ""));
+                resetReferenceProjection();
+                tools::LegacyGridPlan plan = tools::legacyGrid3dPlan(5, 4, 3);
+                plan.trailerRecords = trailer;
+                plan.withProjection = projection;
+                writeBytesTo(path, tools::buildLegacyGrid(plan));
+                Grid3d grid(Ascii(path.c_str()), forceFloat);
+                ASSERT_TRUE(grid.values);
+                ASSERT_EQ(grid.values->status, kStatusFine) << capture.all();
+                EXPECT_EQ(typeid(*grid.values), typeid(Grid32));
+                EXPECT_EQ(grid.nx, 5);
+                EXPECT_EQ(grid.ny, 4);
+                EXPECT_EQ(grid.nz, 3);
+                EXPECT_DOUBLE_EQ(grid.range[1], 100.0);
+                EXPECT_DOUBLE_EQ(grid.range[5], 10.0);
+                ASSERT_EQ(grid.values->checkNotEmpty(0), 0) << capture.all();
+                ASSERT_EQ(grid.values->count(), plan.values.size());
+                for (size_t i = 0; i < plan.values.size(); ++i)
+                    ASSERT_EQ(grid.values->value(i), plan.values[i]) << "node " << i;
+                EXPECT_EQ(capture.all(), "");
+            }
+        }
+    }
+    for (tools::LegacyDamage damage : {tools::LegacyDamage::DataLengthWrong, tools::LegacyDamage::TrailerLengthWrong,
+                                        tools::LegacyDamage::Truncated}) {
+        writeBytesTo(path, tools::damagedLegacyGrid(damage));
+        Grid3d grid(Ascii(path.c_str()), true);
+        ASSERT_TRUE(grid.values);
+        EXPECT_TRUE(grid.values->status != kStatusFine || grid.values->checkNotEmpty(0) != 0)
+            << tools::legacyDamageName(damage);
+    }
+}

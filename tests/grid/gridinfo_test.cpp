@@ -13,6 +13,7 @@
 #include "grid/grid3d.h"
 #include "grid/grid_file_writer.h"
 #include "grid_test_support.h"
+#include "support/generator_run.h"
 #include "support/run_program.h"
 #include "tools/lib/conformal_writer.h"
 #include "tools/lib/demo_grids.h"
@@ -302,4 +303,37 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
     const int status = pclose(pipe);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
     EXPECT_EQ(out, "file: -lead.3grd\nFile \"-lead.3grd\" is empty\n");
+}
+
+// A legacy 3D grid ("3GRD", record-framed, no trailer) made by quarry-gen reads as the same
+// grid written in the current layout: the same nodes, frame and values, value for value.
+TEST(GridInfo, ALegacyGridShowsTheValuesOfTheSameGridInTheCurrentLayout) {
+    testsupport::ScratchDir dir;
+    const testsupport::GeneratorRun made = testsupport::runGenerator(dir, {"legacy-grid", "plain.3grd", "--nodes", "20", "20", "10"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = 20;
+    plan.ny = 20;
+    plan.nz = 10;
+    plan.values = tools::legacyGrid3dPlan(20, 20, 10).values;
+    ASSERT_TRUE(tools::writeGridFile(dir.file("current.3grd"), plan));
+    const std::string legacy = dir.file("plain.3grd"), current = dir.file("current.3grd");
+    const ProgramRun run = gridinfo(dir, {legacy, current});
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto byFile = reports(run.out);
+    ASSERT_EQ(byFile.count(legacy), 1u) << run.out;
+    const std::vector<std::string>& old = byFile[legacy];
+    const std::vector<std::string> expected = {"minimum: 0", "maximum: 1109", "nulls: 0"};
+    const std::vector<std::string> values = valueLines(old);
+    ASSERT_GE(values.size(), 4u) << run.out << run.err;
+    EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + 3), expected);
+    EXPECT_EQ(values, valueLines(byFile[current])) << "the same values, checksum included";
+    // Every line after the layout's (nodes, frame, units, projection, values) agrees.
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(old.front().rfind("layout: 0x00000140 version 0, 32-bit reals", 0), 0u) << old.front();
+    EXPECT_EQ(std::vector<std::string>(old.begin() + 1, old.end()),
+              std::vector<std::string>(byFile[current].begin() + 1, byFile[current].end()));
+    // The notice of the old format, once, and nothing else.
+    EXPECT_EQ(run.err, "Grid " + legacy + " is in a very old (ORT/ORX/TNK) format.\nThis format will not be supported in future versions.\n");
 }

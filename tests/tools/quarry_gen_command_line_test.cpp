@@ -49,6 +49,7 @@ TEST(QuarryGenCommandLine, EveryCommandAnswersHelpWithItsOwnUsageAndWritesNothin
         {{"bwd"}, "usage: quarry-gen bwd <file> [--version V] [--palette] [--demo] [--damage NAME]"},
         {{"conformal"}, "usage: quarry-gen conformal <directory>"},
         {{"scatter"}, "usage: quarry-gen scatter <file> [options]"},
+        {{"legacy-grid"}, "usage: quarry-gen legacy-grid <file> [--nodes NX NY NZ] [--trailer N] [--projection]"},
         // Asked for after a name or among the options, too.
         {{"faces", "model.faces", "--zones"}, "usage: quarry-gen faces <file> [options]"},
         {{"glyph-tables", "fonts"}, "usage: quarry-gen glyph-tables <hershey directory> <file>"},
@@ -157,6 +158,11 @@ TEST(QuarryGenCommandLine, BadOptionValuesAreRefusedWithTheOptionAndWhatItTakes)
          "quarry-gen ann: --extent takes four numbers X0 Y0 X1 Y1, each minimum below its maximum, not 'abc'\n"},
         {{"faces", "m.faces", "--zones", "2", "--columns", "4", "--rows", "3", "--box", "0", "0", "0", "10", "10", "5"},
          ""},
+        {{"legacy-grid", "g.3grd", "--nodes", "4", "0", "2"},
+         "quarry-gen legacy-grid: --nodes takes a whole number from 1 to 100, not '0'\n"},
+        {{"legacy-grid", "g.3grd", "--trailer", "4"},
+         "quarry-gen legacy-grid: --trailer takes a whole number from 0 to 3, not '4'\n"},
+        {{"legacy-grid", "g.3grd", "--nodes", "2", "3", "4", "--trailer", "3", "--projection"}, ""},
     };
     for (const auto& c : cases) {
         std::string shown;

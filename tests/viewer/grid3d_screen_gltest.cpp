@@ -5,6 +5,7 @@
 // The expected colours come from the grid model itself, loaded in this process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +20,9 @@
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
 #include "support/screen_test.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/container_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "viewer/scene/grid3d_model.h"
 
@@ -111,6 +114,18 @@ protected:
         EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
     }
 
+    // Starts quarry on the halves grid in file: both values show in their colours, each over
+    // some 8000 pixels (sampled every other pixel in each direction: 2000 samples).
+    void expectBothValuesShown(const std::string& file) {
+        RgbColor low{}, high{};
+        expectedColours(dir_ / file, low, high);
+        if (HasFatalFailure()) return;
+        int lowCount = 0, highCount = 0;
+        showAndCount(file, low, high, lowCount, highCount);
+        EXPECT_GE(lowCount, 2000) << "pixels in the colour of value 1";
+        EXPECT_GE(highCount, 2000) << "pixels in the colour of value 2";
+    }
+
     // Finds the program's model window (titled for the name given with -n) and keeps its place.
     bool findModelWindow(const std::string& name) {
         std::vector<unsigned long> windows;
@@ -163,13 +178,50 @@ int differingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>&
 
 TEST_F(Grid3dOnScreen, CubesShowTheColoursOfTheirLevels) {
     ASSERT_TRUE(tools::writeGridFile((dir_ / "cubes.3grd").string(), halvesGrid(false)));
-    RgbColor low{}, high{};
-    expectedColours(dir_ / "cubes.3grd", low, high);
-    int lowCount = 0, highCount = 0;
-    showAndCount("cubes.3grd", low, high, lowCount, highCount);
-    // Sampled every other pixel in each direction: 2000 samples are some 8000 pixels.
-    EXPECT_GE(lowCount, 2000) << "pixels in the colour of value 1";
-    EXPECT_GE(highCount, 2000) << "pixels in the colour of value 2";
+    expectBothValuesShown("cubes.3grd");
+}
+
+// The same halves written in the suite's oldest layout ("3GRD" records, no trailer) show the
+// same cubes.
+TEST_F(Grid3dOnScreen, ALegacyGridShowsItsCubes) {
+    const tools::GridFilePlan halves = halvesGrid(false);
+    tools::LegacyGridPlan plan;
+    plan.is3d = true;
+    plan.nx = plan.ny = plan.nz = kNodes;
+    std::copy(halves.box, halves.box + 6, plan.box);
+    plan.values = halves.values;
+    plan.valueName = halves.valueName;
+    ASSERT_TRUE(tools::writeBytes((dir_ / "legacy.3grd").string(), tools::buildLegacyGrid(plan)));
+    expectBothValuesShown("legacy.3grd");
+}
+
+// A 3D grid whose header reads but whose values do not (its body one value short of its
+// length) is a failed load, said once: in the status box and on standard error, with the
+// grid library's reason beside it, not again at every frame that would draw it.
+TEST_F(Grid3dOnScreen, AGridWhoseValuesCannotBeReadIsSaidOnce) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
+    ASSERT_TRUE(tools::writeBytes((dir_ / "short.3grd").string(),
+                                  tools::damagedGridFile(tools::GridDamage::BodyLengthWrong, tools::GridLayout::NewLittle)));
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "'model.faces short.3grd'"));
+    const std::string said = "Error: Read error occurred\nin short.3grd.\nDeselecting file from list.";
+    ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
+    int ink = 0;
+    testsupport::waitUntil([&] { return (ink = testsupport::statusBoxInk(user_)) > 100; }, 5000);
+    EXPECT_GT(ink, 100) << "the failure in the status box";
+    // A few frames later it is still said once.
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail();
+    testsupport::XTestDriver::pause(1500);
+    const std::string errors = quarry.errors();
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("quarry: Error: Read error occurred in short.3grd. Deselecting file from list."), 1) << errors;
+    EXPECT_EQ(count("short.3grd is corrupted"), 1) << errors;
+    EXPECT_EQ(quarry.logCount(said), 1) << quarry.logTail();
+    EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
 }
 
 TEST_F(Grid3dOnScreen, ASeismicGridShowsItsPlanarSlicesInSeismicColours) {

@@ -386,15 +386,18 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
         EXPECT_EQ(linesNaming(overModelSaid, name), 1) << name << ":\n" << overModelSaid;
 
     // Registration files whose image line names a device, a pipe or a folder: the image the
-    // view names last is the one read, so each has a run of its own.
+    // view names last is the one read, so each has a run of its own. The image is named, with
+    // what it is.
     special(dir_ / "pipe.rgb", true);
     special(dir_ / "folder.rgb", false);
-    for (const char* image : {"/dev/zero", "pipe.rgb", "folder.rgb"}) {
+    for (const auto& [image, what] : std::vector<std::pair<std::string, std::string>>{
+             {"/dev/zero", "a device"}, {"pipe.rgb", "a pipe"}, {"folder.rgb", "a folder"}}) {
         const std::string name = "image-" + fs::path(image).stem().string() + ".imreg";
-        const std::string imagePath = image[0] == '/' ? std::string(image) : (dir_ / image).string();
+        const std::string imagePath = image[0] == '/' ? image : (dir_ / image).string();
         std::ofstream(dir_ / name) << tools::registrationText(imagePath, {});
         fs::remove(dir_ / "out.vue");
-        expectRefusals(dir_, "m.faces", {{"imregfile", name, name + "!"}}, name);
+        expectRefusals(dir_, "m.faces", {{"imregfile", name, imagePath + "! it is " + what + ", not a regular file"}},
+                       name);
     }
 
     // Over a 3D grid: its indicator grids.
@@ -1162,6 +1165,52 @@ TEST_F(InputFiles, AFailedLoadStaysSaidInTheStatusBoxAfterTheFrames) {
     }
     EXPECT_GT(pixels[0], 40) << "the failure is not on show in the status box";
     EXPECT_LT(pixels[1], 10) << "an ordinary load leaves the status box blank";
+}
+
+// A file taken with a header problem (an unknown "# Format:") is said once, with its file and
+// the header's line: on one line of standard error and in the status box after the start's
+// frames, by every loader of such a file (polygon and vertical fault overlays, annotation).
+// The same files with a sound header load without a word.
+TEST_F(InputFiles, AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine) {
+    const std::string polygons =
+        "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n0 0\n500 0\n500 500\n";
+    const std::string faults =
+        "# Type: vflt\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 fltnum\n# End:\n0 0 1\n500 500 1\n";
+    const std::string annotation = tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).build();
+    const struct {
+        const char* keyword;
+        const char* file;
+        std::string text;
+    } files[] = {{"plydatafile", "prob.ply", polygons}, {"vfltfile", "prob.vflt", faults}, {"annotationfile", "prob.ann", annotation}};
+    for (const auto& f : files) {
+        for (bool sound : {false, true}) {
+            SCOPED_TRACE(std::string(f.keyword) + (sound ? ", sound header" : ", format \"weird\""));
+            std::string text = f.text;
+            const size_t at = text.find("# Format: free");
+            ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
+            if (!sound) text.replace(at, 14, "# Format: weird");
+            const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+            std::ofstream(dir_ / f.file, std::ios::binary) << text;
+            fs::remove(dir_ / "out.vue");
+            QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(dir_, "", std::string("m.faces -v '") + f.keyword + " " + f.file + "' -vo out.vue"));
+            ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+            quarry.stop();
+            const std::string said = programLines(quarry.errors());
+            if (sound) {
+                EXPECT_EQ(said, "") << "a sound file loads without a word";
+                EXPECT_LT(pixels, 10) << "the status box is blank";
+                continue;
+            }
+            const std::string problem =
+                std::string("quarry: Header problem(s): Unrecognized format (file ") + f.file + ", line " + std::to_string(line) + ")\n";
+            EXPECT_EQ(said, problem) << "said once, with its file and line";
+            EXPECT_GT(pixels, 40) << "the problem is not on show in the status box";
+            EXPECT_EQ(countOf(quarry.log(), "Unrecognized format"), 1) << quarry.logTail();
+        }
+    }
 }
 
 // A view value refused at start (by -v, or in the model's own view) stays on show in the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/header_problems.h"
 #include "data/strings.h"
 #include "krtdev/krtdev.h"
 #include "platform/dialogs.h"
@@ -190,6 +191,8 @@ TEST(ProgramHooks, TheProgramsInstallationSetsEveryHook) {
     }
     // The symbol file's fatal errors reach the status box through the kernel's hook.
     EXPECT_NE(nullptr, krtSymbolErrorHook()) << "the symbol file's errors are left on standard error";
+    // A loaded file's header problems reach the status box and standard error.
+    EXPECT_NE(nullptr, headerProblemsHook()) << "a loaded file's header problems are left unsaid";
 }
 
 TEST(ProgramHooks, EverySceneLayerOfTheTableIsDrawnByItsOwner) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "data/space.h"
+#include "support/address_space_cap.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/model_transform.h"
 
@@ -114,6 +116,49 @@ TEST(SceneUnits, NiceLevels) {
     EXPECT_EQ((std::vector<double>{3}), levels);
     EXPECT_DOUBLE_EQ(10, roundToNiceNumber(14));
     EXPECT_DOUBLE_EQ(5, roundToNiceNumber(7.3));
+}
+
+// 0 when the nice levels from lower to upper are at most n, within the range and increasing,
+// and the multiples of 1 in it no more than the bound; else what is wrong (1 to 4).
+int boundedLevels(double lower, double upper, int n) {
+    std::vector<double> levels;
+    const int count = computeNiceLevels(lower, upper, n, levels);
+    if (count != static_cast<int>(levels.size()) || count < 1 || count > n) return 1;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] < lower || levels[i] > upper) return 2;
+        if (i > 0 && !(levels[i] > levels[i - 1])) return 3;
+    }
+    std::vector<double> multiples;
+    int listed = -1;
+    listMultiplesInRange(0.0, 1.0, lower, upper, multiples, listed);
+    if (listed != static_cast<int>(multiples.size()) || listed > kMaxMultiplesInRange) return 4;
+    return 0;
+}
+
+// A width that overflows (the ends near the largest doubles) or multiples whose index is lost
+// beyond 2^53 give a bounded list of increasing levels within the range, at once: run where
+// the address space may grow by 256 MB and an alarm rings after 20 s, so that an endless list
+// ends the run instead of swelling it.
+TEST(SceneUnits, NiceLevelsOfAHugeRangeOrALostStepAreBounded) {
+    struct Range {
+        double lower, upper;
+        int n;
+    };
+    const Range ranges[] = {{-1e308, 1e308, 10}, {-1.7e308, 1.7e308, 63}, {1e17, 1e17 + 64, 10},
+                            {std::ldexp(1.0, 60), std::ldexp(1.0, 60) + 4096, 63}, {0, 100, 11}};
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(std::to_string(r.lower) + " .. " + std::to_string(r.upper));
+        const int result = testsupport::runUnderAddressSpaceCap(size_t(256) << 20, [&] {
+            alarm(20);
+            try {
+                return boundedLevels(r.lower, r.upper, r.n);
+            } catch (const std::exception&) {  // no memory left for the list
+                return 5;
+            }
+        });
+        EXPECT_EQ(result, 0) << "1: a count beyond n, 2: a level outside the range, 3: levels not increasing, "
+                                "4: multiples beyond the bound, 5: no memory left, 142: no end";
+    }
 }
 
 TEST(SceneUnits, MultiplesInRange) {

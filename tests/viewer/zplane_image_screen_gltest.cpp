@@ -19,6 +19,7 @@
 #include "model/sgi_image.h"
 #include "support/quarry_process.h"
 #include "support/screen_test.h"
+#include "support/status_box_pixels.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
@@ -182,3 +183,49 @@ TEST_F(ZPlaneImageOnScreen, TheImageLiesAtTheZItsValueGives) {
 }
 
 }  // namespace
+
+// An image that cannot be read (its magic number zeroed, or the file cut to 600 bytes) is said
+// with the image's name and the image reader's reason, in the status box and on standard
+// error, not with the registration file's name alone; the registration file that names a
+// readable image still shows it.
+TEST_F(ZPlaneImageOnScreen, AnImageThatCannotBeReadIsSaidWithItsNameAndTheReadersReason) {
+    writeModel(false);
+    const std::string whole = testsupport::readAll(dir_ / "plane.rgb");
+    ASSERT_GT(whole.size(), 600u);
+    std::string zeroed = whole;
+    zeroed[0] = zeroed[1] = '\0';
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // the start of the reader's text
+    } cases[] = {
+        {"badmagic", zeroed, "longimagedata: bad magic number in image file"},
+        {"cut", whole.substr(0, 600), "longimagedata: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = (dir_ / (std::string(c.name) + ".rgb")).string();
+        const std::string registration = (dir_ / (std::string(c.name) + ".imreg")).string();
+        ASSERT_TRUE(tools::writeBytes(image, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
+        ASSERT_TRUE(tools::writeTextFile(registration, tools::registrationText(image, {})));
+        std::ofstream(dir_ / "model.vue") << "# Version: 8.0\n\nimregzplanefile\t" << registration << "\n";
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "-n zplane model.faces model.vue"));
+        const std::string said = "Error: Unable to read\n" + image + "!\n" + c.reason;
+        ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
+        int ink = 0;
+        testsupport::waitUntil([&] { return (ink = testsupport::statusBoxInk(user_)) > 100; }, 5000);
+        EXPECT_GT(ink, 100) << "the failure in the status box";
+        const std::string errors = quarry.errors();
+        const std::string line = "quarry: Error: Unable to read " + image + "! " + c.reason;
+        EXPECT_NE(errors.find(line), std::string::npos) << errors;
+        EXPECT_EQ(errors.find(line), errors.rfind("quarry: Error: Unable to read")) << "said once:\n" << errors;
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
+    // The intact image, named the same way, shows.
+    double row = 0.0;
+    std::string written;
+    show("# Version: 8.0\n\nimregzplanefile\t" + (dir_ / "plane.imreg").string() +
+             "\nimagezplanar\t1\nzoneremoval\t11\nchairmode\t0\ninclination\t10\nazimuth\t\t180\n",
+         &row, &written);
+}

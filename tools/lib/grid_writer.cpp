@@ -755,6 +755,19 @@ std::vector<uint8_t> buildLegacy(const LegacyGridPlan& plan, const LegacyFaults&
 
 std::vector<uint8_t> buildLegacyGrid(const LegacyGridPlan& plan) { return buildLegacy(plan, LegacyFaults{}); }
 
+LegacyGridPlan legacyGrid3dPlan(int nx, int ny, int nz) {
+    LegacyGridPlan plan;
+    plan.is3d = true;
+    plan.nx = nx;
+    plan.ny = ny;
+    plan.nz = nz;
+    plan.values.clear();
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) plan.values.push_back(static_cast<float>(i + 10 * j + 100 * k));
+    return plan;
+}
+
 std::vector<LegacyDamage> allLegacyDamages() {
     return {LegacyDamage::HeaderLengthWrong, LegacyDamage::HeaderTrailerWrong, LegacyDamage::RowLengthWrong,
             LegacyDamage::RowTrailerWrong,   LegacyDamage::DataLengthWrong,    LegacyDamage::TrailerLengthWrong,

@@ -240,6 +240,9 @@ struct LegacyGridPlan {
 };
 
 std::vector<uint8_t> buildLegacyGrid(const LegacyGridPlan& plan);
+// A small legacy 3D grid ("3GRD") of nx x ny x nz nodes over the plan's default box, without
+// trailer, whose node (i, j, k) holds i + 10 j + 100 k: every value tells its node.
+LegacyGridPlan legacyGrid3dPlan(int nx, int ny, int nz);
 
 enum class LegacyDamage {
     HeaderLengthWrong,    // header record framed as 321 bytes

@@ -18,6 +18,7 @@
 #include "annotation/annotation_drawing.h"
 #include "annotation/annotation_object.h"
 #include "color/color_tables.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/data_object.h"
 #include "data/input_file.h"
@@ -700,7 +701,9 @@ int loadPlanarAnnotation() {
     std::vector<std::string> problems;
     bool holdsAnnotation = false;
     if (s.object != nullptr) {
-        if (getMessageCode() != 0) problems.push_back(getMessageText());
+        // The header's own problems are said as every loaded file's are (sayHeaderProblems).
+        if (getMessageCode() != 0 && s.object->messages.value_or("") != getMessageText())
+            problems.push_back(getMessageText());
         // The commands are read at the first drawing, with the plot defaults of that moment;
         // a reading of a second copy now finds what the reader skips, so that it is said at
         // once (the problems do not depend on the defaults).
@@ -747,6 +750,7 @@ int loadPlanarAnnotation() {
         ++s.listGeneration;
         return 0;
     }
+    sayHeaderProblems(s.object);
     reportAnnotationProblems(s.path, problems);
     // Held from every writer while it is loaded.
     holdReadFile(s.path, HeldFile::Read, &s, Holding::Reads);

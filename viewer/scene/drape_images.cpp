@@ -338,7 +338,8 @@ DrapeImage* freshImage(DrapeImage* image) {
 
 }  // namespace
 
-DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int size[2], int* status) {
+DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int size[2], int* status,
+                                 DrapeReadFailure* failure) {
     *status = 1;
     image = freshImage(image);
     std::istringstream in(text);
@@ -346,13 +347,21 @@ DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int
     std::string firstLine;
     std::getline(in, firstLine);
     const std::string imagePath = readFileNameText(firstLine);
-    if (imagePath.empty() || !isReadableFile(imagePath.c_str())) return image;
+    auto fail = [&](const std::string& reason) {
+        if (failure != nullptr) {
+            failure->image = imagePath;
+            failure->reason = reason;
+        }
+        return image;
+    };
+    if (imagePath.empty()) return fail("it names no image");
+    if (!isReadableFile(imagePath.c_str())) {
+        const std::string why = describeUnreadableInput(imagePath.c_str());
+        return fail(why.empty() ? "it cannot be read" : why);
+    }
     SgiImage picture;
     std::string error;
-    if (!longimagedata(imagePath, &picture, &error)) {
-        logLine(error.c_str());
-        return image;
-    }
+    if (!longimagedata(imagePath, &picture, &error)) return fail(error);
     // The image shown is held from every writer, as its registration file is.
     holdReadFile(imagePath, HeldFile::Read, image, Holding::Reads);
     int imageSize[2] = {picture.width, picture.height};
@@ -361,7 +370,10 @@ DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int
     int format = 0;
     int scaleStatus = 0;
     scaleToTextureSize(&scaleStatus, scale, textureSize, imageSize, &picture.pixels, 0, &format);
-    if (scaleStatus == 1) return image;
+    if (scaleStatus == 1) {
+        return fail("no texture of its " + std::to_string(imageSize[0]) + " x " + std::to_string(imageSize[1]) +
+                    " pixels can be made");
+    }
     createDrapeImage(textureSize, imagePath, image, picture.pixels, imageSize, format);
 
     int points = 0;
@@ -406,9 +418,18 @@ std::string drapeStatusWarning(const int size[2], int status) {
 
 }  // namespace
 
-void reportDrapeReadStatus(const int size[2], const std::string& path, int status) {
+std::string drapeReadFailureText(const std::string& path, const DrapeReadFailure& failure) {
+    // The image the registration file names, and why the reader refused it; the registration
+    // file itself when it names none.
+    const std::string named = failure.image.empty() ? path : failure.image;
+    std::string text = "Error: Unable to read~" + named + "!";
+    if (!failure.reason.empty()) text += "~" + failure.reason;
+    return text;
+}
+
+void reportDrapeReadStatus(const int size[2], const std::string& path, int status, const DrapeReadFailure& failure) {
     if (status == 1) {
-        postError("Error: Unable to read~" + path + "!");
+        postError(drapeReadFailureText(path, failure));
         return;
     }
     const std::string text = drapeStatusWarning(size, status);
@@ -482,7 +503,10 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
     setCursorShape(20);
     int size[2] = {0, 0};
     int status = 1;
-    *image = readRegistrationFile(*image, text, size, &status);
+    DrapeReadFailure failure;
+    *image = readRegistrationFile(*image, text, size, &status, &failure);
+    // Unreported, the reason still reaches the log with the file.
+    if (status == 1 && !report) logLine(drapeReadFailureText(path, failure).c_str());
     if (status != 1) holdReadFile(path, HeldFile::Read, *image, Holding::Reads);
     setCursorShape(cursor);
     // Control points after a blank line are passed over, as the list ends there; with
@@ -495,7 +519,7 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
         postStandingMessage(0, statusWarning.empty() ? warning : joinMessages({warning, statusWarning}), 1);
         postMessage(0, nullptr, -1);
     } else if (report) {
-        reportDrapeReadStatus(size, path, status);
+        reportDrapeReadStatus(size, path, status, failure);
     }
     return status == 1 ? 1 : 0;
 }

@@ -58,13 +58,27 @@ extern DrapeHooks gDrapeHooks;
 // ---- reading -------------------------------------------------------------------------------
 
 // Reads the registration file and its image into *image (reused when there is one). 0 read;
-// 1 failed (with report: "Error: Unable to open~%s!" or "Error: Unable to read~%s!" posted).
+// 1 failed (with report: "Error: Unable to open~%s!" with the registration file, or "Error:
+// Unable to read~%s!" with the image it names and the reader's reason, said).
 int readDrapeImageFile(const std::string& path, DrapeImage** image, int report);
+// Why a registration file's image was not read: the image it names ("" for none) and the
+// reason (the image reader's own text, or why the file cannot be read or textured).
+struct DrapeReadFailure {
+    std::string image;
+    std::string reason;
+};
 // Reads what follows the open registration file (its text) into image. status 0 read, 1
-// failed (missing or unreadable image, no texture size, collinear control points), 3
-// scaled; size the image's final size.
-DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int size[2], int* status);
-void reportDrapeReadStatus(const int size[2], const std::string& path, int status);
+// failed (no image named, a missing or unreadable image, no texture size), 3 scaled; size the
+// image's final size; failure, when given, says why a read failed.
+DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int size[2], int* status,
+                                 DrapeReadFailure* failure = nullptr);
+// "Error: Unable to read~%s!" with the image (the registration file path when it names
+// none), then the reason on its own line.
+std::string drapeReadFailureText(const std::string& path, const DrapeReadFailure& failure);
+// Status 1: the failure said (beep, the status box and standard error); 2 and 3: the
+// warning of a clipped or scaled image.
+void reportDrapeReadStatus(const int size[2], const std::string& path, int status,
+                           const DrapeReadFailure& failure = DrapeReadFailure());
 
 // Power-of-two texture size for the image, halving both sides while the driver refuses the
 // size. status 0 unscaled (scale 1, the pixels go to the corner of the texture), 3 scaled to

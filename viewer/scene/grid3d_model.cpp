@@ -89,7 +89,9 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
     seismic = header->grid->gridKind == 4 ? 1 : 0;
     conformal = header->grid->conformal != nullptr ? 1 : 0;
     renderer = std::make_unique<Ren3grd>(Ascii(path));
-    if (renderer->values == nullptr || renderer->values->status != 0) {
+    // The values are read now: a body that cannot be read fails the load here, said once,
+    // rather than again at every frame that asks for the values.
+    if (renderer->values == nullptr || renderer->values->status != 0 || renderer->values->checkNotEmpty(0) != 0) {
         beep();
         reportLoadError(path, 1);
         return;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "model/model.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/data_object.h"
 #include "data/polygon_file.h"
@@ -213,6 +214,7 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
     const Space* primary = gModelTransform.space();
     const bool compatible =
         primary == nullptr || object->header == nullptr || checkModelCompatibility(object->header->space, *primary, code);
+    if (compatible) sayHeaderProblems(object);
     destroyDataObject(object);
     if (!compatible) {
         beep();

@@ -224,13 +224,24 @@ double computeAutoZExaggeration(double xExtent, double yExtent, double zExtent) 
 double roundToNiceNumber(double x) { return getNiceInterval(x, 1); }
 
 void listMultiplesInRange(double origin, double step, double lower, double upper, std::vector<double>& values,
-                          int& count) {
+                          int& count, int maxCount) {
     count = 0;
     if (step == 0 || !std::isfinite(step) || !std::isfinite(lower) || !std::isfinite(upper)) return;
-    double first = std::ceil((lower - origin) / step);
-    double last = std::floor((upper - origin) / step);
-    count = static_cast<int>(last - first + 1);
-    for (double k = first; k <= last; k += 1) values.push_back(origin + k * step);
+    step = std::fabs(step);  // the multiples of -step are those of step
+    const double first = std::ceil((lower - origin) / step);
+    const double last = std::floor((upper - origin) / step);
+    if (!std::isfinite(first) || !std::isfinite(last) || last < first) return;
+    // At most maxCount multiples are visited: a range that overflows, or multiples whose
+    // index is lost beyond 2^53 (k + 1 == k), would never end otherwise. A multiple that
+    // rounds onto the one before it is not listed twice.
+    const double available = last - first + 1;
+    const int visits = available < maxCount ? static_cast<int>(available) : maxCount;
+    for (int i = 0; i < visits; ++i) {
+        const double value = origin + (first + i) * step;
+        if (count > 0 && !(value > values.back())) continue;
+        values.push_back(value);
+        ++count;
+    }
 }
 
 int computeNiceLevels(double lower, double upper, int n, std::vector<double>& levels) {
@@ -242,16 +253,21 @@ int computeNiceLevels(double lower, double upper, int n, std::vector<double>& le
         levels.push_back(lower);
         return 1;
     }
-    double d = upper - lower;
-    double step = roundToNiceNumber(d / n);
+    const double low = std::fmin(lower, upper), high = std::fmax(lower, upper);
+    // The width d = high - low overflows for ends near the largest doubles: then d / g and
+    // d / step are taken end by end.
+    const double d = high - low;
+    const bool finiteWidth = std::isfinite(d);
+    double step = 0.0;
     for (int g = n; g >= 1; --g) {
-        step = roundToNiceNumber(d / g);
-        if (static_cast<int>(d / step + 1) <= n) break;
+        const double width = finiteWidth ? d / g : high / g - low / g;
+        if (!std::isfinite(width) || !(width > 0.0)) continue;
+        step = roundToNiceNumber(width);
+        const double steps = finiteWidth ? d / step : high / step - low / step;
+        if (std::trunc(steps + 1) <= n) break;
     }
+    if (!(step > 0.0) || !std::isfinite(step)) return 0;
     int count = 0;
-    std::vector<double> all;
-    listMultiplesInRange(0.0, step, std::fmin(lower, upper), std::fmax(lower, upper), all, count);
-    if (static_cast<int>(all.size()) > n) all.resize(n);
-    levels = all;
+    listMultiplesInRange(0.0, step, low, high, levels, count, n);
     return static_cast<int>(levels.size());
 }

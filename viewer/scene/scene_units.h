@@ -64,7 +64,11 @@ double roundToNiceNumber(double x);
 // Up to n (at least 2) nice levels between lower and upper, multiples of a nice step;
 // returns their count (lower == upper: the one level lower). n below 2 is taken as 2.
 int computeNiceLevels(double lower, double upper, int n, std::vector<double>& levels);
-// origin + k x step for every integer k with lower <= value <= upper, appended to values;
-// count receives their number (0 or less when there are none). A step of 0 gives none.
+// The most multiples listMultiplesInRange lists unless told: more than any level list holds.
+constexpr int kMaxMultiplesInRange = 1000;
+// origin + k x step for every integer k with lower <= value <= upper, the first maxCount of
+// them, appended to values in increasing order (a multiple that rounds onto the one before
+// it, beyond the doubles' 53 bits, is listed once); count receives the number appended (0
+// when there are none). A step of 0 gives none.
 void listMultiplesInRange(double origin, double step, double lower, double upper, std::vector<double>& values,
-                          int& count);
+                          int& count, int maxCount = kMaxMultiplesInRange);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/header_problems.h"
 #include "data/file_types.h"
 #include "data/input_file.h"
 #include "data/sv_alloc.h"
@@ -269,6 +270,19 @@ int quarryMain(int argc, char** argv) {
     runQuarry(argc, argv);
 }
 
+// What reading a loaded file's header left to say (the "Header problem(s):" report, one
+// problem a line with its file and line), for every loader of a file with a data object:
+// one "quarry: " line on standard error, and a warning that stands in the status box through
+// the frames the load brings, its lines as the box's line breaks.
+static void sayLoadedFileHeaderProblems(const std::string& text) {
+    std::string lines = text;
+    while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+    std::replace(lines.begin(), lines.end(), '\n', '~');
+    if (isBlankMessage(lines)) return;
+    writeFailedLoadLine(lines);
+    postStandingMessage(0, lines, 2);
+}
+
 // A symbol file that cannot be opened, or a fatal error in it, met when symbols are first
 // drawn, is said as every failed load is: with the file's name and the reason. The file of
 // -symbolFile said already (by the start, which could not read it either) is not said again.
@@ -285,6 +299,8 @@ void sayFailedSymbolFile(const char* path, const char* reason) {
 void installProgramHooks() {
     // The symbol file's errors reach the status box.
     krtSetSymbolErrorHook(sayFailedSymbolFile);
+    // What a loaded file's header left to say (overlays, annotation, patterns, fault files).
+    setHeaderProblemsHook(sayLoadedFileHeaderProblems);
     // The scene's calls into the shell, the colour key and the scene's drawing layers.
     installSceneHooks();
     installSceneFurniture();

@@ -1,0 +1,17 @@
+// What reading a loaded file's header left to say: the one hook every loader says it through.
+#include "data/header_problems.h"
+
+#include "data/data_object.h"
+
+namespace {
+HeaderProblemsHook gHeaderProblemsHook = nullptr;
+}  // namespace
+
+void setHeaderProblemsHook(HeaderProblemsHook hook) { gHeaderProblemsHook = hook; }
+
+HeaderProblemsHook headerProblemsHook() { return gHeaderProblemsHook; }
+
+void sayHeaderProblems(const DataObject* object) {
+    if (object == nullptr || !object->messages || object->messages->empty() || gHeaderProblemsHook == nullptr) return;
+    gHeaderProblemsHook(*object->messages);
+}
