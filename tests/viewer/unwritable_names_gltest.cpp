@@ -712,7 +712,8 @@ TEST_F(UnwritableNames, AFolderThatIsNotThereOrIsAFileIsSaidOnEveryRoad) {
 }
 
 // A name as long as the file system takes (250 bytes here) is written by -vo, -hd and every
-// typed road: the temporary name beside it fits whatever the target's length.
+// typed road: the temporary name beside it fits whatever the target's length. A name one byte
+// longer than it takes is refused with the system's reason.
 TEST_F(UnwritableNames, ANameOfTwoHundredAndFiftyBytesIsWrittenOnEveryRoad) {
     constexpr size_t kLength = 250;
     const auto nameOf = [](char letter, const std::string& extension) {
@@ -743,8 +744,19 @@ TEST_F(UnwritableNames, ANameOfTwoHundredAndFiftyBytesIsWrittenOnEveryRoad) {
     ASSERT_TRUE(quarry.start(folder, kGeometry, "-v 'outputformat 1' 'model.faces notes.sann'"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors();
     char letter = 'a';
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     for (const TypedRoad& road : typedRoads()) {
         SCOPED_TRACE(road.name);
+        // First a name longer than the file system takes: refused with the system's reason,
+        // not a permission.
+        const std::string tooLong(static_cast<size_t>(limit) + 1 - std::strlen(road.extension), letter);
+        const int refused = linesSaying(quarry.errors(), "cannot be written: File name too long.");
+        ASSERT_TRUE(typeAtRoad(quarry, road, tooLong));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return linesSaying(quarry.errors(), "cannot be written: File name too long.") > refused; },
+            testsupport::kStepWaitMs))
+            << quarry.errors();
+        testsupport::XTestDriver::pause(300);
         const std::string name = nameOf(letter++, road.extension);
         ASSERT_TRUE(typeAtRoad(quarry, road, name.substr(0, kLength - std::strlen(road.extension))));
         if (road.saved != nullptr) {
@@ -756,7 +768,7 @@ TEST_F(UnwritableNames, ANameOfTwoHundredAndFiftyBytesIsWrittenOnEveryRoad) {
             << quarry.errors() << quarry.logTail();
     }
     quarry.stop();
-    EXPECT_EQ(quarry.errors().find("too long"), std::string::npos) << quarry.errors();
+    EXPECT_EQ(quarry.errors().find("does not have write"), std::string::npos) << quarry.errors();
 }
 
 // In a folder the user may not write (another user's), a new name is refused by the folder:

@@ -493,6 +493,15 @@ std::string accessErrorText(const char* path, const char* modes) {
       return "Error: \"" + baseNameOf(path) + "\" is a link~whose target \"" + baseNameOf(looked.reached) +
              "\"~cannot be made.";
     }
+    // A new name the system refuses for another reason than a permission (a name longer
+    // than the file system takes, a read-only or full file system) is said in its words.
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      errno = 0;
+      const int code = canCreate(path) ? 0 : errno;
+      if (code != 0 && code != EACCES && code != EPERM && code != EEXIST)
+        return "Error: \"" + baseNameOf(path) + "\"~cannot be written:~" + std::strerror(code) + ".";
+    }
     return "Error: \"" + baseNameOf(path) + "\"~does not have write~permission.";
   }
   return "";
