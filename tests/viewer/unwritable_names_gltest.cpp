@@ -107,21 +107,27 @@ const char* kindName(Planted kind) {
 
 const Planted kEveryKind[] = {Planted::Pipe, Planted::Device, Planted::Folder, Planted::Nothing};
 
-// Lines of the program's own on standard error ("quarry: ...") that name the file and say it
-// is what (a kind, "a loop of links") and no file.
-int refusalsSaid(const std::string& errors, const std::string& name, const std::string& what) {
+// Lines of the program's own on standard error ("quarry: ...") that hold every one of the
+// parts.
+int programLinesHolding(const std::string& errors, const std::vector<std::string>& parts) {
     int count = 0;
     size_t start = 0;
     while (start < errors.size()) {
         size_t end = errors.find('\n', start);
         if (end == std::string::npos) end = errors.size();
         const std::string line = errors.substr(start, end - start);
-        if (line.rfind("quarry: ", 0) == 0 && line.find(name) != std::string::npos &&
-            line.find(what + ", not a file") != std::string::npos)
-            ++count;
+        bool holds = line.rfind("quarry: ", 0) == 0;
+        for (const std::string& part : parts) holds = holds && line.find(part) != std::string::npos;
+        count += holds ? 1 : 0;
         start = end + 1;
     }
     return count;
+}
+
+// Lines of the program's own that name the file and say it is what (a kind, "a loop of
+// links") and no file.
+int refusalsSaid(const std::string& errors, const std::string& name, const std::string& what) {
+    return programLinesHolding(errors, {name, what + ", not a file"});
 }
 
 // A typed road: what asks for the name, the question it asks, and what it says once it saved.
@@ -133,19 +139,8 @@ struct TypedRoad {
     const char* saved;
 };
 
-// Lines of the program's own on standard error ("quarry: ...") that hold the text.
-int linesSaying(const std::string& errors, const std::string& text) {
-    int count = 0;
-    size_t start = 0;
-    while (start < errors.size()) {
-        size_t end = errors.find('\n', start);
-        if (end == std::string::npos) end = errors.size();
-        const std::string line = errors.substr(start, end - start);
-        if (line.rfind("quarry: ", 0) == 0 && line.find(text) != std::string::npos) ++count;
-        start = end + 1;
-    }
-    return count;
-}
+// Lines of the program's own on standard error that hold the text.
+int linesSaying(const std::string& errors, const std::string& text) { return programLinesHolding(errors, {text}); }
 
 // The screen places: the model window at the top left, the menu window at the screen's right
 // edge of a 1280 wide design (970, 0); the status box is painted over design x 978..1272,
@@ -170,6 +165,18 @@ protected:
     }
 
     int messageLines() { return testsupport::statusBoxLines(user_); }
+
+    // The status box's lines a second after what was said, then two more frames drawn (which
+    // must say nothing more) and the program stopped.
+    int linesThenTwoMoreFrames(testsupport::QuarryProcess& quarry) {
+        testsupport::XTestDriver::pause(1000);
+        const int lines = messageLines();
+        keyOverModel("Left");
+        keyOverModel("Left");
+        testsupport::XTestDriver::pause(1200);
+        quarry.stop();
+        return lines;
+    }
 
     // A key over the model window, which takes the keyboard first, with a modifier held when
     // given.
@@ -271,13 +278,7 @@ TEST_F(UnwritableNames, TheViewAfterEveryRedrawLeavesWhatIsNoFileAndSaysItOnce) 
         ASSERT_TRUE(testsupport::waitUntil([&] { return refusalsSaid(quarry.errors(), "out.vue", what) > 0; },
                                            testsupport::kStepWaitMs))
             << quarry.errors();
-        testsupport::XTestDriver::pause(1000);
-        const int lines = messageLines();
-        // Two more frames: nothing more is said.
-        keyOverModel("Left");
-        keyOverModel("Left");
-        testsupport::XTestDriver::pause(1200);
-        quarry.stop();
+        const int lines = linesThenTwoMoreFrames(quarry);
         expectRefused(target, before, what, quarry.errors(), lines);
     }
 }
@@ -653,12 +654,7 @@ TEST_F(UnwritableNames, AFolderThatIsNotThereOrIsAFileIsSaidOnEveryRoad) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return linesSaying(quarry.errors(), missing.said) > 0; },
                                                testsupport::kStepWaitMs))
                 << quarry.errors();
-            testsupport::XTestDriver::pause(1000);
-            const int lines = messageLines();
-            keyOverModel("Left");
-            keyOverModel("Left");
-            testsupport::XTestDriver::pause(1200);
-            quarry.stop();
+            const int lines = linesThenTwoMoreFrames(quarry);
             EXPECT_GE(lines, 2) << "the refusal in the status box";
             EXPECT_EQ(linesSaying(quarry.errors(), missing.said), 1) << quarry.errors();
             EXPECT_EQ(readAll(folder / "out.vue"), precious) << "the current folder's file was written";
