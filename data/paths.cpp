@@ -1,10 +1,12 @@
 // Path names of the suite's files.
 #include "data/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -114,9 +116,48 @@ std::string getDirectoryPart(const char* path) {
             std::string directory(path, separator == 0 ? 1 : separator);
             std::string absolute = getAbsoluteDirectory(nullptr, directory.c_str());
             if (!absolute.empty()) return absolute;
+            // Not there, or no folder: the folder named, never the current one.
+            std::error_code error;
+            absolute = fs::absolute(fs::path(directory), error).lexically_normal().string();
+            while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+            return absolute;
         }
     }
     return getCurrentDirectory();
+}
+
+std::string outputFolderRefusal(const std::string& path, bool withWrite) {
+    const size_t separator = path.rfind('/');
+    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator == 0 ? 1 : separator);
+    const std::string shown = folder.empty() ? getCurrentDirectory() : folder;
+    const char* entered = folder.empty() ? "." : folder.c_str();
+    struct stat info;
+    if (stat(entered, &info) != 0) {
+        if (errno == ENOENT) return "Error: Directory~\"" + shown + "\"~does not exist.";
+        if (errno == EACCES) return "Error: Directory~\"" + shown + "\"~does not have write~permission.";
+        return "Error: \"" + shown + "\"~is not a directory.";
+    }
+    if (!S_ISDIR(info.st_mode)) return "Error: \"" + shown + "\"~is not a directory.";
+    // A file that stands at the name may be written in place; a new one is made in the folder.
+    struct stat there;
+    if (withWrite && lstat(path.c_str(), &there) != 0 && faccessat(AT_FDCWD, entered, W_OK | X_OK, AT_EACCESS) != 0)
+        return "Error: Directory~\"" + shown + "\"~does not have write~permission.";
+    return std::string();
+}
+
+std::string reasonAfterName(const std::string& text, const std::string& path) {
+    const std::string named = path + ": ";
+    const size_t at = path.empty() ? std::string::npos : text.rfind(named);
+    return at == std::string::npos ? text : text.substr(at + named.size());
+}
+
+std::string refusalAsReason(const std::string& text) {
+    std::string reason = text.compare(0, 7, "Error: ") == 0 ? text.substr(7) : text;
+    for (char& c : reason) {
+        if (c == '~') c = ' ';
+    }
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    return reason;
 }
 
 std::string joinPath(const char* directory, const char* name) {

@@ -40,8 +40,26 @@ std::string getCurrentDirectory();
 // base is null or empty); "" when it is not a directory that exists.
 std::string getAbsoluteDirectory(const char* base, const char* directory);
 // The absolute directory of the path's directory part; the current directory when the path
-// has none or that directory does not exist.
+// has none. A directory part that does not exist, or is no directory, is never swapped for
+// another: it is made absolute lexically (and outputFolderRefusal says why no file can be
+// made there).
 std::string getDirectoryPart(const char* path);
+// The one rule of every writer for the folder of an output name: "" when a file may be made
+// there; else why not, as the status box says it, the folder named as given (the path's
+// directory part, the current directory for a bare name):
+//   Error: Directory~"<folder>"~does not exist.
+//   Error: "<folder>"~is not a directory.
+// and, with withWrite, when nothing stands at the name yet and the user may not make a file
+// in the folder,
+//   Error: Directory~"<folder>"~does not have write~permission.
+std::string outputFolderRefusal(const std::string& path, bool withWrite = false);
+// A refusal text (such as outputFolderRefusal's) as one line, as a writer's failure gives it
+// after the name: without "Error: ", its line breaks '~' as blanks, without the final '.'.
+std::string refusalAsReason(const std::string& text);
+// The reason in a failure that names the file before it ("...<path>: <reason>", as the one
+// writer's failureText gives it): what follows the last "<path>: "; the text itself when it
+// does not name path so.
+std::string reasonAfterName(const std::string& text, const std::string& path);
 // The absolute directory of directory, a '/' (not doubled) and the base name of name. A
 // directory that does not exist is made absolute lexically.
 std::string joinPath(const char* directory, const char* name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/input_file.h"
+#include "data/paths.h"
 #include "platform/files.h"
 #include "platform/temp_files.h"
 
@@ -96,6 +97,8 @@ std::string unwritableNameText(const std::string& path, const std::string& kind)
 
 std::string refusalBeforeAsking(const std::string& path) {
     if (const std::string kind = lookAtOutputName(path).refusedKind; !kind.empty()) return unwritableNameText(path, kind);
+    // A folder not there, no folder, or one that takes no new file from the user.
+    if (const std::string folder = outputFolderRefusal(path, true); !folder.empty()) return folder;
     if (platformIsOthersEntryInStickyDirectory(path)) {
         return "Error: \"" + fs::path(path).filename().string() +
                "\" is~another user's file, in a~folder where only its~owner may replace it.";
@@ -181,6 +184,11 @@ bool ReplacingFile::fail(const std::string& path, int code, const std::string& r
     return false;
 }
 
+std::string ReplacingFile::refusalText() const {
+    if (!refusedKind_.empty()) return unwritableNameText(failedPath_, refusedKind_);
+    return folderRefusal_;
+}
+
 std::string ReplacingFile::failureText() const {
     if (failureCode_ == 0) return std::string();
     std::string text = failedPath_ + ": " + (failureReason_.empty() ? std::strerror(failureCode_) : failureReason_);
@@ -196,12 +204,18 @@ bool ReplacingFile::open(const std::string& target, const ReplacingOptions& opti
     failureCode_ = 0;
     keptCopy_.clear();
     refusedKind_.clear();
+    folderRefusal_.clear();
     notice_ = WriteNotice();
     if (target.empty()) return fail(target, ENOENT);
     // What stands at the name decides first: what is no file is never written into or
     // replaced, whichever road the name came by.
     const OutputName looked = lookAtOutputName(target);
     if (!looked.refusedKind.empty()) return refuseKind(target, looked.refusedKind);
+    // A folder that is not there, or is no folder, is said: never another folder in its place.
+    if (const std::string folder = outputFolderRefusal(target); !folder.empty()) {
+        folderRefusal_ = folder;
+        return fail(target, folder.find("does not exist") != std::string::npos ? ENOENT : ENOTDIR, refusalAsReason(folder));
+    }
     target_ = options.followOwnLinks && !looked.reached.empty() ? looked.reached : target;
     // The decision is taken on the file opened, not on the name looked at: a name another
     // user changes between the look and the open is looked at again.
@@ -323,8 +337,10 @@ bool ReplacingFile::makeBeside(const ReplacingOptions& options, const PlatformNa
     FILE* fresh = nullptr;
     if (options.plainTemporaryName) {
         temporary = target_ + ".tmp";
-        fresh = platformCreateNewFile(temporary, mode);
-        if (fresh == nullptr && errno == EEXIST)
+        // A name too long for "<name>.tmp" gets the unique one, cut to fit.
+        const bool fits = base.size() + 4 <= platformNameLimit(directory);
+        fresh = fits ? platformCreateNewFile(temporary, mode) : nullptr;
+        if (fresh == nullptr && (!fits || errno == EEXIST))
             fresh = platformCreateNewTempFile(directory, base + ".tmp", "", &temporary, mode);
     } else {
         fresh = platformCreateNewTempFile(directory, "." + base + ".tmp", "", &temporary, mode);

@@ -91,7 +91,8 @@ std::string unwritableNameReason(const std::string& kind);
 // Error: "<name>" is~<kind>, not a file:~it cannot be written.
 std::string unwritableNameText(const std::string& path, const std::string& kind);
 // The refusal of a write that no answer to the overwrite question could let through, "" when
-// there is none: unwritableNameText for what is no file; for another user's entry in a sticky
+// there is none: unwritableNameText for what is no file; the folder's refusal (not there, no
+// folder, or no new file for the user: outputFolderRefusal, data/paths.h); for another user's entry in a sticky
 // folder, Error: "<name>" is~another user's file, in a~folder where only its~owner may
 // replace it.
 std::string refusalBeforeAsking(const std::string& path);
@@ -159,6 +160,12 @@ public:
     // What stood at the name when open refused it for being no file (OutputName::
     // refusedKind), "" otherwise.
     const std::string& refusedKind() const { return refusedKind_; }
+    // Why open refused the name for its folder (outputFolderRefusal, data/paths.h: not there,
+    // or no folder), as the status box says it; "" otherwise.
+    const std::string& folderRefusal() const { return folderRefusal_; }
+    // What the status box says of a name open refused before anything was written: what
+    // stands there (unwritableNameText) or its folder (folderRefusal); "" otherwise.
+    std::string refusalText() const;
     // The name the new content is put at (a followed link's file, else the target).
     const std::string& targetPath() const { return target_; }
     // The file the writer fills ("" when none is open).
@@ -207,5 +214,6 @@ private:
     int failureCode_ = 0;
     std::string keptCopy_;
     std::string refusedKind_;
+    std::string folderRefusal_;
     WriteNotice notice_;
 };

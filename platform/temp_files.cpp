@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -66,6 +67,21 @@ FILE* platformCreateNewFile(const std::string& path, int mode) {
     return file;
 }
 
+size_t platformNameLimit(const std::string& directory) {
+    errno = 0;
+    const long limit = pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+    // Where the system gives no answer, the limit every Linux file system keeps.
+    return limit > 0 ? static_cast<size_t>(limit) : static_cast<size_t>(NAME_MAX);
+}
+
+std::string platformFitName(const std::string& name, size_t limit) {
+    if (name.size() <= limit) return name;
+    size_t end = limit;
+    // Cut before a continuation byte: the name keeps whole letters.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
 FILE* platformCreateNewTempFile(const std::string& directory, const std::string& prefix, const std::string& suffix,
                                 std::string* path, int mode) {
     gLastError.clear();
@@ -75,13 +91,18 @@ FILE* platformCreateNewTempFile(const std::string& directory, const std::string&
         return nullptr;
     }
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr size_t kUniqueLetters = 6;
     thread_local std::mt19937 generator{std::random_device{}()};
     std::string base = directory;
     if (base.back() != '/') base += '/';
-    base += prefix;
+    // The name fits the folder's file system whatever the prefix (often a target's name):
+    // the prefix gives way, the unique letters and the suffix stay.
+    const size_t limit = platformNameLimit(directory);
+    const size_t fixed = kUniqueLetters + suffix.size();
+    base += platformFitName(prefix, limit > fixed ? limit - fixed : 0);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = base;
-        for (int i = 0; i < 6; ++i) name += kLetters[generator() % (sizeof kLetters - 1)];
+        for (size_t i = 0; i < kUniqueLetters; ++i) name += kLetters[generator() % (sizeof kLetters - 1)];
         name += suffix;
         FILE* file = platformCreateNewFile(name, mode);
         if (file != nullptr) {

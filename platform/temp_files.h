@@ -25,8 +25,13 @@ int platformCreateExclusiveFile(const std::string& path);
 // name is taken by anything at all (a file, a link, a pipe, a directory). Every temporary,
 // exchange and backup file of the program is made through it.
 FILE* platformCreateNewFile(const std::string& path, int mode = 0600);
+// The longest name of one entry the file system of directory takes (NAME_MAX where it
+// says nothing).
+size_t platformNameLimit(const std::string& directory);
+// name cut to at most limit bytes, before a whole letter (UTF-8), when it is longer.
+std::string platformFitName(const std::string& name, size_t limit);
 // platformCreateNewFile under a fresh name in directory: prefix + six unique characters +
-// suffix. The name goes to *path; null (errno, platformLastTempFileError) when none can be
+// suffix, the prefix cut (platformFitName) so that the name fits the folder's file system. The name goes to *path; null (errno, platformLastTempFileError) when none can be
 // made.
 FILE* platformCreateNewTempFile(const std::string& directory, const std::string& prefix, const std::string& suffix,
                                 std::string* path, int mode = 0600);

@@ -52,7 +52,9 @@ bool isBlankLine(const char* text, size_t length) {
 // file and why. A refused permission keeps the command's own words.
 std::string writeFailure(const ReplacingFile& output, const std::string& target, int code) {
     // What stands at the name is no file: said as every writer says it.
-    if (!output.refusedKind().empty()) return unwritableNameText(output.failedPath(), output.refusedKind());
+    // What stands at the name is no file, or its folder is not there: said as every writer
+    // says it.
+    if (const std::string refusal = output.refusalText(); !refusal.empty()) return refusal;
     const std::string name = getBaseName(target);
     if (code == 0) code = output.failureCode() != 0 ? output.failureCode() : EIO;
     std::string text;

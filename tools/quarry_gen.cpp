@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/file_name_text.h"
+#include "tools/lib/output_file.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/conformal_writer.h"
@@ -133,10 +134,11 @@ private:
     std::string option_;
 };
 
-// Says that a file could not be written, with the system's reason when there is one.
-void sayCannotWrite(const std::string& path, int code) {
-    if (code != 0) std::fprintf(stderr, "quarry-gen: cannot write %s: %s\n", path.c_str(), std::strerror(code));
-    else std::fprintf(stderr, "quarry-gen: cannot write %s\n", path.c_str());
+// Says that a file could not be written, with the one writer's reason (what stands at the
+// name, the folder, the system's words).
+void sayCannotWrite(const std::string& path) {
+    const std::string& failure = tools::lastOutputFailure();
+    std::fprintf(stderr, "quarry-gen: cannot write %s\n", failure.empty() ? path.c_str() : failure.c_str());
 }
 
 // Makes a directory to write into, with its parents; said and false when it cannot be made.
@@ -201,7 +203,7 @@ int makeDemo(const char* directory) {
     const std::string absolute = std::filesystem::absolute(directory).string();
     const FacesFileDescription demo = demoFacesDescription();
     if (!tools::writeDrapeImage(absolute, "demo", 512, 512, demo.xmin, demo.ymin, demo.xmax, demo.ymax)) {
-        std::fprintf(stderr, "quarry-gen: cannot write the demo image in %s\n", directory);
+        sayCannotWrite(std::string("the demo image in ") + directory);
         return 1;
     }
     std::printf("%s/demo.rgb: the demo image, registered by demo.imreg\n", absolute.c_str());
@@ -213,7 +215,7 @@ int makeDemo(const char* directory) {
     view.push_back({"dataeditfile", fileNameText(absolute + "/demo-wells.pdat")});
     const std::string vuePath = (std::filesystem::path(directory) / "demo.vue").string();
     if (!tools::writeTextFile(vuePath, tools::buildVueText(view))) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", vuePath.c_str());
+        sayCannotWrite(vuePath.c_str());
         return 1;
     }
     std::printf("%s: the demo view\n", vuePath.c_str());
@@ -232,14 +234,14 @@ int makeDemo(const char* directory) {
     }
     const std::string wellsPath = (std::filesystem::path(directory) / "demo.bwd").string();
     if (!tools::demoWellDisplay().write(wellsPath)) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", wellsPath.c_str());
+        sayCannotWrite(wellsPath.c_str());
         return 1;
     }
     std::printf("%s: two wells\n", wellsPath.c_str());
     const std::string pdatPath = (std::filesystem::path(directory) / "demo-wells.pdat").string();
     const FacesFileDescription box = demoFacesDescription();
     if (!tools::writeDemoWells(pdatPath, box.xmin, box.ymin, box.zmin, box.xmax, box.ymax, box.zmax)) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", pdatPath.c_str());
+        sayCannotWrite(pdatPath.c_str());
         return 1;
     }
     std::printf("%s: a dozen deviated wells with a property\n", pdatPath.c_str());
@@ -247,7 +249,7 @@ int makeDemo(const char* directory) {
     const std::string sannPath = (std::filesystem::path(directory) / "demo.sann").string();
     if (!tools::demoAnnotationFile(box.xmin, box.ymin, box.xmax, box.ymax).write(annPath) ||
         !tools::writeTextFile(sannPath, tools::demoScreenAnnotationText())) {
-        std::fprintf(stderr, "quarry-gen: cannot write the demo annotation in %s\n", directory);
+        sayCannotWrite(std::string("the demo annotation in ") + directory);
         return 1;
     }
     std::printf("%s: faults, leases, wells and texts; %s: a heading at the foot of the window\n", annPath.c_str(),
@@ -302,7 +304,7 @@ int makeWellDisplay(int argc, char** argv) {
     else bytes = (demo ? tools::demoWellDisplay() : tools::sampleWellDisplay(static_cast<float>(version), colors)).bytes();
     errno = 0;
     if (!tools::writeBytes(argv[2], bytes)) {
-        sayCannotWrite(argv[2], errno);
+        sayCannotWrite(argv[2]);
         return 1;
     }
     return 0;
@@ -453,7 +455,7 @@ int makeAnnotation(int argc, char** argv) {
              : tools::sampleAnnotationFile(fixed, extent[0], extent[1], extent[2], extent[3]);
     errno = 0;
     if (!file.write(argv[2])) {
-        sayCannotWrite(argv[2], errno);
+        sayCannotWrite(argv[2]);
         return 1;
     }
     return 0;
@@ -466,7 +468,7 @@ int makeGlyphTables(int, char** argv) {
         return 1;
     }
     if (!tools::writeTextFile(argv[3], source)) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[3]);
+        sayCannotWrite(argv[3]);
         return 1;
     }
     return 0;
@@ -531,7 +533,7 @@ int makeScatter(int argc, char** argv) {
     }
     errno = 0;
     if (!tools::writeScatterFile(path, plan)) {
-        sayCannotWrite(path, errno);
+        sayCannotWrite(path);
         return 1;
     }
     return 0;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/paths.h"
 #include "data/replacing_file.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -137,4 +138,74 @@ TEST(ReplacingFile, TheUsersLinkToNoFileYetIsJudgedByThatFile) {
     EXPECT_EQ(writeThrough(folder / "fresh", true, "one\n"), "");
     EXPECT_EQ(writeThrough(folder / "fresh", false, "two\n"), "");
     EXPECT_EQ(testsupport::readAll(folder / "fresh"), "two\n");
+}
+
+// A name as long as the file system takes is written, a new one and one replaced, whether the
+// temporary name beside it is hidden or plain: the temporary name gives way to fit, and none
+// is left behind.
+TEST(ReplacingFile, NamesUpToTheFileSystemsLimitAreWritten) {
+    testsupport::ScratchDir scratch;
+    const fs::path folder = scratch.path();
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 12);
+    for (const size_t length : {size_t{240}, size_t{245}, size_t{250}, static_cast<size_t>(limit)}) {
+        for (bool plain : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (plain ? " bytes, plain temporary" : " bytes, hidden temporary"));
+            // Letters of two bytes too: a cut must keep whole letters.
+            std::string name(length - 5, plain ? 'p' : 'h');
+            name.replace(0, 2, "\xc3\xa9");
+            name += ".long";
+            const fs::path target = folder / name;
+            for (const char* text : {"first\n", "second\n"}) {
+                ReplacingOptions options;
+                options.plainTemporaryName = plain;
+                ReplacingFile output;
+                ASSERT_TRUE(output.open(target.string(), options)) << output.failureText();
+                std::fputs(text, output.file());
+                ASSERT_TRUE(output.commit()) << output.failureText();
+                EXPECT_EQ(testsupport::readAll(target), text);
+            }
+            fs::remove(target);
+            EXPECT_TRUE(fs::is_empty(folder)) << "a temporary file is left";
+        }
+    }
+}
+
+// A name whose folder is not there, or is a file, is refused with that reason: never written
+// into the current folder (where a file of the same name stays as it was).
+TEST(ReplacingFile, AFolderThatIsNotThereOrIsNoFolderIsRefusedWithThatReason) {
+    testsupport::ScratchDir scratch;
+    const fs::path folder = scratch.path();
+    const fs::path current = fs::current_path();
+    fs::current_path(folder);
+    std::ofstream("out.vue") << "precious\n";
+    std::ofstream("model.faces") << "model\n";
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"typo/out.vue", "Error: Directory~\"typo\"~does not exist."},
+        {"model.faces/out.vue", "Error: \"model.faces\"~is not a directory."},
+        {"model.faces/sub/out.vue", "Error: \"model.faces/sub\"~is not a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outputFolderRefusal(c.name), c.said);
+        ReplacingFile output;
+        EXPECT_FALSE(output.open(c.name));
+        EXPECT_EQ(output.folderRefusal(), c.said);
+        EXPECT_EQ(output.refusalText(), c.said);
+        EXPECT_NE(output.failureText().find(refusalAsReason(c.said)), std::string::npos) << output.failureText();
+        EXPECT_EQ(refusalBeforeAsking(c.name), c.said);
+        EXPECT_NE(getDirectoryPart(c.name), folder.string()) << "another folder handed back";
+    }
+    EXPECT_EQ(testsupport::readAll("out.vue"), "precious\n");
+    EXPECT_EQ(testsupport::readAll("model.faces"), "model\n");
+    // The ordinary write into a folder that is there.
+    fs::create_directory("sub");
+    EXPECT_EQ(outputFolderRefusal("sub/out.vue"), "");
+    EXPECT_EQ(writeThrough("sub/out.vue", true, "view\n"), "");
+    EXPECT_EQ(testsupport::readAll("sub/out.vue"), "view\n");
+    fs::current_path(current);
 }

@@ -18,9 +18,13 @@ struct GeneratorRun {
 };
 
 // Runs quarry-gen with the arguments from inside the scratch directory (a relative name
-// lands there); its output and errors go to out.txt and err.txt there.
-inline GeneratorRun runGenerator(const ScratchDir& scratch, const std::vector<std::string>& arguments) {
-    std::string command = "cd " + quoted(scratch.path()) + " && " + quoted(QUARRY_BUILD_DIR "/bin/quarry-gen");
+// lands there); its output and errors go to out.txt and err.txt there. With a time limit
+// (seconds), a run that has not ended by then is killed and its status is 124.
+inline GeneratorRun runGenerator(const ScratchDir& scratch, const std::vector<std::string>& arguments,
+                                 int timeLimit = 0) {
+    std::string command = "cd " + quoted(scratch.path()) + " && " +
+                          (timeLimit > 0 ? "timeout -k 5 " + std::to_string(timeLimit) + " " : std::string()) +
+                          quoted(QUARRY_BUILD_DIR "/bin/quarry-gen");
     for (const std::string& argument : arguments) command += " " + quoted(argument);
     command += " >" + quoted(scratch.file("out.txt")) + " 2>" + quoted(scratch.file("err.txt")) + " </dev/null";
     const int raw = std::system(command.c_str());

@@ -5,7 +5,14 @@
 // takes; a file that cannot be written is said with the system's reason.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -180,8 +187,10 @@ TEST(QuarryGenCommandLine, BadOptionValuesAreRefusedWithTheOptionAndWhatItTakes)
     }
 }
 
+const std::string kFolder = "it is a folder, not a file: it cannot be written\n";
+
 // A directory to write into is made as the demo's is; a file that cannot be written is said
-// with the system's reason.
+// with the one writer's reason, as the viewer says it.
 TEST(QuarryGenCommandLine, MakesItsDirectoryAndSaysWhyAFileCannotBeWritten) {
     testsupport::ScratchDir scratch;
     const GeneratorRun conformal = runGenerator(scratch, {"conformal", "conf/deeper"});
@@ -193,18 +202,63 @@ TEST(QuarryGenCommandLine, MakesItsDirectoryAndSaysWhyAFileCannotBeWritten) {
         std::vector<std::string> arguments;
         std::string err;
     } cases[] = {
-        {{"faces", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
-        {{"scatter", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
-        {{"bwd", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
-        {{"ann", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
-        {{"faces", "nowhere/m.faces"}, "quarry-gen: cannot write nowhere/m.faces: No such file or directory\n"},
+        {{"faces", "demo"}, "quarry-gen: cannot write demo: " + kFolder},
+        {{"scatter", "demo"}, "quarry-gen: cannot write demo: " + kFolder},
+        {{"bwd", "demo"}, "quarry-gen: cannot write demo: " + kFolder},
+        {{"ann", "demo"}, "quarry-gen: cannot write demo: " + kFolder},
+        {{"faces", "nowhere/m.faces"}, "quarry-gen: cannot write nowhere/m.faces: Directory \"nowhere\" does not exist\n"},
+        {{"faces", "demo.faces/m.faces"}, "quarry-gen: cannot write demo.faces/m.faces: \"demo.faces\" is not a directory\n"},
     };
+    std::ofstream(scratch.file("demo.faces")) << "not a folder\n";
     for (const auto& c : cases) {
         const GeneratorRun run = runGenerator(scratch, c.arguments);
         EXPECT_EQ(run.status, 1) << c.arguments[0] << " " << c.arguments[1];
         EXPECT_EQ(run.err, c.err) << c.arguments[0] << " " << c.arguments[1];
         EXPECT_TRUE(std::filesystem::is_empty(scratch.file("demo"))) << c.arguments[0] << ": nothing left in it";
     }
+}
+
+// What is no file at a name the demo writes (a pipe, a device, a socket) is refused with what
+// it is and status 1, at once: the generator never opens it, so never waits on a pipe nor
+// writes into a device. The ordinary demo beside it is written.
+TEST(QuarryGenCommandLine, TheDemoRefusesWhatIsNoFileAtOnceAndWritesNothingIntoIt) {
+    testsupport::ScratchDir scratch;
+    struct Case {
+        const char* folder;
+        std::string what;
+    };
+    std::vector<Case> cases = {{"g", "a pipe"}, {"h", geteuid() == 0 ? "a device" : "a socket"}, {"i", "a socket"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path at = std::filesystem::path(scratch.file(c.folder)) / "demo.3grd";
+        ASSERT_TRUE(std::filesystem::create_directory(at.parent_path()));
+        if (c.what == "a pipe") {
+            ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        } else if (c.what == "a device") {
+            ASSERT_EQ(::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        } else {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::close(socket);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+        const GeneratorRun run = runGenerator(scratch, {"demo", c.folder}, 60);
+        EXPECT_EQ(run.status, 1) << "124 is a run that never ended\n" << run.err;
+        EXPECT_EQ(run.err, "quarry-gen: cannot write " + std::string(c.folder) + "/demo.3grd: it is " + c.what +
+                               ", not a file: it cannot be written\n");
+        struct stat after {};
+        ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    const GeneratorRun ordinary = runGenerator(scratch, {"demo", "plain"}, 120);
+    EXPECT_EQ(ordinary.status, 0) << ordinary.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.file("plain/demo.3grd")));
+    EXPECT_GT(std::filesystem::file_size(scratch.file("plain/demo.3grd")), 1000u);
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ TEST_F(AnimationSweepXTest, RefusedFieldValuesLeaveTheValueInEffectShown) {
         {" Frame time (seconds)", 312, "-1", "Error: frame time cannotbe less than 0.0."},
         {" Frame time (seconds)", 529, "2", ""},
         {" Time increment", 556, "3", ""},
+        // An images' base name in a folder that is not there: refused when typed, not at the
+        // sweep's first image.
+        {" Images' base name", 209, "typo/sw", "Error: Directory~\"typo\"~does not exist."},
     };
     // Pixels of the status box (at the screen's top right) in the message colour (110, 0, 0).
     auto statusInk = [&] {
@@ -143,6 +146,14 @@ TEST_F(AnimationSweepXTest, RefusedFieldValuesLeaveTheValueInEffectShown) {
     }
     EXPECT_EQ(gAnimation.frameTime, 0.0f);
     EXPECT_EQ(gDataAnimation.frameTime, 0.0f);
+    EXPECT_EQ(gAnimImageOutput.base, "animate");
+    // A base name in a folder that is there is taken.
+    testsupport::runMainLoopWithUser([&] {
+        clickMenuAt(970 + 22 + 6, 209 + 8);
+        testsupport::typeText(user, "frames\r");
+        testsupport::waitUntil([] { return gAnimImageOutput.base == "frames"; }, testsupport::kStepWaitMs);
+    });
+    EXPECT_EQ(gAnimImageOutput.base, "frames");
 }
 
 // While the sweep runs, a click on ANIMATION's other elements does nothing; a click on the

@@ -538,10 +538,10 @@ TEST_F(ColorEditorWindowTest, ARepaintRedrawsThePictureWithTheMouseHelpSummary) 
 
 namespace {
 
-// Types a text key by key (letters, digits and '.').
+// Types a text key by key (letters, digits, '.' and '/').
 void typeText(testsupport::XTestDriver& user, const std::string& text) {
     for (char c : text) {
-        const std::string key = c == '.' ? std::string("period") : std::string(1, c);
+        const std::string key = c == '.' ? std::string("period") : c == '/' ? std::string("slash") : std::string(1, c);
         user.tapKey(key.c_str());
     }
 }
@@ -608,8 +608,12 @@ TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAn
         const char* typed;
         std::string what;
         struct stat before;
+        // Where the folder of the name is what refuses: the refusal said, and its lines.
+        std::string folderSaid;
+        int folderLines;
     };
-    std::vector<Planted> planted = {{"pipe", "a pipe", {}}, {"dir", "a folder", {}}, {"node", "", {}}};
+    std::vector<Planted> planted = {{"pipe", "a pipe", {}, "", 0}, {"dir", "a folder", {}, "", 0},
+                                    {"node", "", {}, "", 0}};
     ASSERT_EQ(::mkfifo((dir_ / "pipe.znclr").c_str(), 0644), 0);
     fs::create_directory(dir_ / "dir.znclr");
     if (geteuid() == 0) {
@@ -625,6 +629,13 @@ TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAn
         planted[2].what = "a socket";
     }
     for (Planted& p : planted) ASSERT_EQ(::lstat((dir_ / (std::string(p.typed) + ".znclr")).c_str(), &p.before), 0);
+    // A folder that is not there, and a file taken for a folder: the folder is said, never
+    // the current folder written (where a file of the name stays as it was).
+    std::ofstream(dir_ / "colors.znclr") << "kept\n";
+    planted.push_back({"typo/colors", "", {}, "Error: Directory \"typo\" does not exist.", 3});
+    planted.push_back({"pipe.znclr/colors", "", {}, "Error: \"pipe.znclr\" is not a directory.", 2});
+    // A name as long as the file system takes is saved.
+    const std::string longName = std::string(250 - 6, 'c');
     setAnswerPrompt(promptAnswer);
     std::vector<int> lines;
     // A full-size editor: its lines of text stand apart on the screen.
@@ -673,6 +684,10 @@ TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAn
         EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
         answer(user, "plain");
         EXPECT_TRUE(shows("\"plain.znclr\" saved"));
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, longName);
+        EXPECT_TRUE(shows("\"" + longName + ".znclr\" saved")) << lastColorEditorMessage();
     });
     const std::string errors = testing::internal::GetCapturedStderr();
     if (geometry != nullptr) {
@@ -685,12 +700,15 @@ TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAn
         const Planted& p = planted[i];
         SCOPED_TRACE(p.typed);
         const std::string said =
-            "quarry: Error: \"" + std::string(p.typed) + ".znclr\" is " + p.what + ", not a file: it cannot be written.\n";
+            p.folderSaid.empty()
+                ? "quarry: Error: \"" + std::string(p.typed) + ".znclr\" is " + p.what + ", not a file: it cannot be written.\n"
+                : "quarry: " + p.folderSaid + "\n";
         size_t count = 0;
         for (size_t at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1)) ++count;
         EXPECT_EQ(count, 1u) << "said once on standard error:\n" << errors;
         ASSERT_LT(i, lines.size());
-        EXPECT_EQ(lines[i], 3) << "the refusal's three lines in the status window";
+        EXPECT_EQ(lines[i], p.folderSaid.empty() ? 3 : p.folderLines) << "the refusal's lines in the status window";
+        if (!p.folderSaid.empty()) continue;
         struct stat after {};
         ASSERT_EQ(::lstat((dir_ / (std::string(p.typed) + ".znclr")).c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, p.before.st_ino);
@@ -698,6 +716,9 @@ TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAn
     }
     EXPECT_EQ(errors.find("wish to overwrite"), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_regular_file(dir_ / "plain.znclr"));
+    EXPECT_EQ(loading_test::readText(dir_ / "colors.znclr"), "kept\n") << "the current folder's file was written";
+    EXPECT_FALSE(fs::exists(dir_ / "typo"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / (longName + ".znclr")));
 }
 
 // Saving over a colour file with a second name, answering yes to the overwrite question: in a

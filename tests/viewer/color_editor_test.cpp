@@ -409,8 +409,9 @@ TEST_F(ColorEditorTest, SavingRefusesWhatCannotBeWritten) {
     EXPECT_EQ(1, saveEditedColorsAs("$QUARRY_COLOR_DIR/palette"));
     EXPECT_TRUE(fs::exists(dir_ / "tmp" / "palette.fclr"));
     unsetenv("QUARRY_COLOR_DIR");
+    // A folder that is not there is what refuses: said, not a permission of the file.
     EXPECT_EQ(0, saveEditedColorsAs("no/such/dir/x"));
-    EXPECT_EQ("\"x.fclr\"~cannot be saved because~it does not have write~permission!", lastColorEditorMessage());
+    EXPECT_EQ("Error: Directory~\"no/such/dir\"~does not exist.", lastColorEditorMessage());
     // An existing file is kept when the overwrite question is answered no (non-interactive).
     std::ofstream(dir_ / "kept.fclr") << "1 2 3\n";
     EXPECT_EQ(0, saveEditedColorsAs("kept"));

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +201,8 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
     struct Planted {
         const char* typed;
         const char* what;
+        // Where the name's folder is what refuses (not there, or a file): what is said of it.
+        const char* folderSaid = nullptr;
     };
     std::vector<Planted> planted = {{"dir", "a folder"}, {"pipe", "a pipe"}, {"loopa", "a loop of links"}};
     fs::create_directory(dir / "dir.dat");
@@ -213,6 +216,20 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
     struct stat before[4];
     for (size_t i = 0; i < planted.size(); ++i)
         ASSERT_EQ(::lstat((dir / (std::string(planted[i].typed) + ".dat")).c_str(), &before[i]), 0);
+    // A folder that is not there, and a file taken for one: refused when typed, the folder
+    // named; the current folder's file of the name stays as it was.
+    std::ofstream(dir / "x.dat") << "kept\n";
+    const size_t plantedAtNames = planted.size();
+    planted.push_back({"typo/x", "", "Error: Directory \"typo\" does not exist."});
+    planted.push_back({"d.dat/x", "", "Error: \"d.dat\" is not a directory."});
+    const auto said = [&](const Planted& p, const std::string& errors) {
+        if (p.folderSaid == nullptr) return saidOnStandardError(errors, std::string(p.typed) + ".dat", p.what);
+        int count = 0;
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);)
+            count += line.rfind("quarry: ", 0) == 0 && line.find(p.folderSaid) != std::string::npos ? 1 : 0;
+        return count;
+    };
 
     testsupport::QuarryProcess quarry;
     ASSERT_NO_FATAL_FAILURE(startWithAPointAdded(quarry, dir, "d.dat"));
@@ -221,24 +238,24 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
     ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();
     for (const Planted& p : planted) {
         SCOPED_TRACE(p.typed);
-        const std::string name = std::string(p.typed) + ".dat";
         const int askedBefore = quarry.logCount(asked);
         testsupport::typeText(user_, std::string(p.typed) + "\r");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return saidOnStandardError(quarry.errors(), name, p.what) > 0; }, 10000))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return said(p, quarry.errors()) > 0; }, 10000))
             << quarry.errors() << quarry.logTail();
         // Still on show a second later: the name is not asked again before it can be read.
         testsupport::XTestDriver::pause(1000);
         EXPECT_EQ(quarry.logCount(asked), askedBefore) << "the name was asked again at once";
-        EXPECT_GE(testsupport::statusBoxLines(user_), 3) << "the refusal in the status box";
+        EXPECT_GE(testsupport::statusBoxLines(user_), p.folderSaid == nullptr ? 3 : 2) << "the refusal in the status box";
         ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(asked) > askedBefore; }, 10000))
             << "the name is asked again\n" << quarry.logTail();
-        EXPECT_EQ(saidOnStandardError(quarry.errors(), name, p.what), 1) << quarry.errors();
+        EXPECT_EQ(said(p, quarry.errors()), 1) << quarry.errors();
     }
+    EXPECT_EQ(testsupport::readAll(dir / "x.dat"), "kept\n") << "the current folder's file was written";
     for (const char* key : {"e", "Return"}) user_.tapKey(key);
     ASSERT_TRUE(quarry.waitForLog("Data file saved to\n\"e.dat\"")) << quarry.log();
     EXPECT_EQ(countRecords(dir / "e.dat"), kRecords + 1);
     EXPECT_EQ(quarry.log().find("exists in directory"), std::string::npos) << "the overwrite question was asked";
-    for (size_t i = 0; i < planted.size(); ++i) {
+    for (size_t i = 0; i < plantedAtNames; ++i) {
         struct stat after {};
         ASSERT_EQ(::lstat((dir / (std::string(planted[i].typed) + ".dat")).c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before[i].st_ino) << planted[i].typed;

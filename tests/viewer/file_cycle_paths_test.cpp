@@ -78,6 +78,9 @@ TEST_F(PathsTest, DirectoriesAndIdentity) {
     EXPECT_EQ(getDirectoryPart("data/sub/x.dat"), (dir_ / "data" / "sub").string());
     EXPECT_EQ(getDirectoryPart("x.dat"), dir_.string());
     EXPECT_EQ(getDirectoryPart("data\\x.dat"), (dir_ / "data").string()) << "a backslash separates too";
+    // A folder that is not there, or is a file, is never the current one.
+    EXPECT_EQ(getDirectoryPart("typo/x.dat"), (dir_ / "typo").string());
+    EXPECT_EQ(getDirectoryPart("data/A.dat/x.dat"), (dir_ / "data" / "A.dat").string());
     EXPECT_EQ(joinPath("data/", "q/r.dat"), (dir_ / "data" / "r.dat").string());
     EXPECT_EQ(joinPath("/", "r.dat"), "/r.dat");
 

@@ -107,22 +107,40 @@ const char* kindName(Planted kind) {
 
 const Planted kEveryKind[] = {Planted::Pipe, Planted::Device, Planted::Folder, Planted::Nothing};
 
-// Lines of the program's own on standard error ("quarry: ...") that name the file and say it
-// is what (a kind, "a loop of links") and no file.
-int refusalsSaid(const std::string& errors, const std::string& name, const std::string& what) {
+// Lines of the program's own on standard error ("quarry: ...") that hold every one of the
+// parts.
+int programLinesHolding(const std::string& errors, const std::vector<std::string>& parts) {
     int count = 0;
     size_t start = 0;
     while (start < errors.size()) {
         size_t end = errors.find('\n', start);
         if (end == std::string::npos) end = errors.size();
         const std::string line = errors.substr(start, end - start);
-        if (line.rfind("quarry: ", 0) == 0 && line.find(name) != std::string::npos &&
-            line.find(what + ", not a file") != std::string::npos)
-            ++count;
+        bool holds = line.rfind("quarry: ", 0) == 0;
+        for (const std::string& part : parts) holds = holds && line.find(part) != std::string::npos;
+        count += holds ? 1 : 0;
         start = end + 1;
     }
     return count;
 }
+
+// Lines of the program's own that name the file and say it is what (a kind, "a loop of
+// links") and no file.
+int refusalsSaid(const std::string& errors, const std::string& name, const std::string& what) {
+    return programLinesHolding(errors, {name, what + ", not a file"});
+}
+
+// A typed road: what asks for the name, the question it asks, and what it says once it saved.
+struct TypedRoad {
+    const char* name;
+    std::function<void()> ask;
+    const char* question;
+    const char* extension;  // the extension the road adds to the typed name
+    const char* saved;
+};
+
+// Lines of the program's own on standard error that hold the text.
+int linesSaying(const std::string& errors, const std::string& text) { return programLinesHolding(errors, {text}); }
 
 // The screen places: the model window at the top left, the menu window at the screen's right
 // edge of a 1280 wide design (970, 0); the status box is painted over design x 978..1272,
@@ -148,6 +166,18 @@ protected:
 
     int messageLines() { return testsupport::statusBoxLines(user_); }
 
+    // The status box's lines a second after what was said, then two more frames drawn (which
+    // must say nothing more) and the program stopped.
+    int linesThenTwoMoreFrames(testsupport::QuarryProcess& quarry) {
+        testsupport::XTestDriver::pause(1000);
+        const int lines = messageLines();
+        keyOverModel("Left");
+        keyOverModel("Left");
+        testsupport::XTestDriver::pause(1200);
+        quarry.stop();
+        return lines;
+    }
+
     // A key over the model window, which takes the keyboard first, with a modifier held when
     // given.
     void keyOverModel(const char* key, const char* modifier = nullptr) {
@@ -164,6 +194,46 @@ protected:
         user_.moveTo(970 + x, 1023 - y);
         testsupport::XTestDriver::pause(100);
         user_.click(1);
+    }
+
+    // The roads that ask for a name typed at the prompt line, with a model and a screen
+    // annotation loaded (the program started with -v 'outputformat 1' for SGI images). The
+    // capture file comes last: once open, it stays open (it says nothing when it opens).
+    std::vector<TypedRoad> typedRoads() {
+        const bool gzip = testsupport::onPath("gzip");
+        return {
+            {"an image after Print", [this] { keyOverModel("Print"); }, "Please enter image file name", ".rgb",
+             "Output saved to"},
+            {"a view after w", [this] { keyOverModel("w"); }, "Please enter .vue file name", ".vue",
+             "Current view saved to"},
+            {"CAPTURE's VRML scene",
+             [this] {
+                 keyOverModel("7");
+                 testsupport::XTestDriver::pause(700);
+                 clickMenu(55 - 17, 247 - 10);
+             },
+             "Please enter VRML", gzip ? ".wrl.gz" : ".wrl", "VRML saved to"},
+            {"the screen annotation after Ctrl+F8", [this] { keyOverModel("F8", "Control_L"); },
+             "Please enter .sann file name", ".sann", "Saved"},
+            {"CAPTURE's capture file",
+             [this] {
+                 keyOverModel("7");
+                 testsupport::XTestDriver::pause(700);
+                 clickMenu(39 - 9, 722 - 10);
+             },
+             "Enter capture file name", "", nullptr},
+        };
+    }
+
+    // Types the name at the road's question; false (said) when the question was not asked.
+    testing::AssertionResult typeAtRoad(testsupport::QuarryProcess& quarry, const TypedRoad& road,
+                                        const std::string& typed) {
+        const int asked = quarry.logCount(road.question);
+        road.ask();
+        if (!testsupport::waitUntil([&] { return quarry.logCount(road.question) > asked; }, testsupport::kStepWaitMs))
+            return testing::AssertionFailure() << "not asked: " << quarry.logTail();
+        testsupport::typeText(user_, typed + "\r");
+        return testing::AssertionSuccess();
     }
 
     // Checks a refused write: the name is what was planted, the refusal is said once on
@@ -208,13 +278,7 @@ TEST_F(UnwritableNames, TheViewAfterEveryRedrawLeavesWhatIsNoFileAndSaysItOnce) 
         ASSERT_TRUE(testsupport::waitUntil([&] { return refusalsSaid(quarry.errors(), "out.vue", what) > 0; },
                                            testsupport::kStepWaitMs))
             << quarry.errors();
-        testsupport::XTestDriver::pause(1000);
-        const int lines = messageLines();
-        // Two more frames: nothing more is said.
-        keyOverModel("Left");
-        keyOverModel("Left");
-        testsupport::XTestDriver::pause(1200);
-        quarry.stop();
+        const int lines = linesThenTwoMoreFrames(quarry);
         expectRefused(target, before, what, quarry.errors(), lines);
     }
 }
@@ -350,19 +414,6 @@ TEST_F(UnwritableNames, AScriptsScreenDumpsAndScenesLeaveWhatIsNoFile) {
     quarry.stop();
 }
 
-namespace {
-
-// A typed road: what asks for the name, the question it asks, and what it says once it saved.
-struct TypedRoad {
-    const char* name;
-    std::function<void()> ask;
-    const char* question;
-    const char* extension;  // the extension the road adds to the typed name
-    const char* saved;
-};
-
-}  // namespace
-
 // The typed roads, each with a pipe, a device and a folder at the name typed, then a new name:
 // what is no file is refused before any overwrite question, said once, and stays; the new
 // name is written.
@@ -372,29 +423,7 @@ TEST_F(UnwritableNames, TypedNamesLeaveWhatIsNoFileAndSayItBeforeAnyQuestion) {
     testsupport::QuarryProcess quarry;
     ASSERT_TRUE(quarry.start(folder, kGeometry, "-v 'outputformat 1' 'model.faces notes.sann'"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors();
-    const bool gzip = testsupport::onPath("gzip");
-    const TypedRoad roads[] = {
-        {"an image after Print", [&] { keyOverModel("Print"); }, "Please enter image file name", ".rgb",
-         "Output saved to"},
-        {"a view after w", [&] { keyOverModel("w"); }, "Please enter .vue file name", ".vue", "Current view saved to"},
-        {"CAPTURE's VRML scene",
-         [&] {
-             keyOverModel("7");
-             testsupport::XTestDriver::pause(700);
-             clickMenu(55 - 17, 247 - 10);
-         },
-         "Please enter VRML", gzip ? ".wrl.gz" : ".wrl", "VRML saved to"},
-        {"the screen annotation after Ctrl+F8", [&] { keyOverModel("F8", "Control_L"); }, "Please enter .sann file name",
-         ".sann", "Saved"},
-        // Last: the capture file, once open, stays open (it says nothing when it opens).
-        {"CAPTURE's capture file",
-         [&] {
-             keyOverModel("7");
-             testsupport::XTestDriver::pause(700);
-             clickMenu(39 - 9, 722 - 10);
-         },
-         "Enter capture file name", "", nullptr},
-    };
+    const std::vector<TypedRoad> roads = typedRoads();
     int index = 0;
     for (const TypedRoad& road : roads) {
         for (Planted kind : kEveryKind) {
@@ -403,12 +432,7 @@ TEST_F(UnwritableNames, TypedNamesLeaveWhatIsNoFileAndSayItBeforeAnyQuestion) {
             const fs::path target = folder / (typed + road.extension);
             const std::string what = plant(target, kind);
             const Node before = nodeAt(target);
-            const int asked = quarry.logCount(road.question);
-            road.ask();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(road.question) > asked; },
-                                               testsupport::kStepWaitMs))
-                << quarry.logTail();
-            testsupport::typeText(user_, typed + "\r");
+            ASSERT_TRUE(typeAtRoad(quarry, road, typed));
             if (kind == Planted::Nothing) {
                 if (road.saved != nullptr) {
                     EXPECT_TRUE(quarry.waitForLog(road.saved, testsupport::kStepWaitMs)) << quarry.logTail();
@@ -594,4 +618,190 @@ TEST_F(UnwritableNames, TheScreenAnnotationsSaveRefusesAnotherUsersFileBeforeThe
     EXPECT_EQ(readAll(folder / "shared" / "theirs.sann"), old) << "another user's file was written";
     EXPECT_NE(readAll(folder / "shared" / "mine.sann"), old) << "the user's own file was not saved";
     EXPECT_NE(readAll(folder / "shared" / "mine.sann").find("circle"), std::string::npos);
+}
+
+namespace {
+
+// A folder part that is not there, and a file taken for a folder, as the refusal says them.
+struct MissingFolder {
+    const char* folder;  // the folder part typed
+    const char* said;    // what standard error says of it
+    const char* reason;  // the same after a file's name
+};
+const MissingFolder kMissingFolders[] = {
+    {"typo", "Error: Directory \"typo\" does not exist.", "typo/fields.txt: Directory \"typo\" does not exist"},
+    {"model.faces", "Error: \"model.faces\" is not a directory.",
+     "model.faces/fields.txt: \"model.faces\" is not a directory"},
+};
+
+}  // namespace
+
+// A name whose folder is not there, or is a file: refused with that reason, said once on
+// standard error and in the status box, by -vo, -hd and every typed road; the file of the
+// same name in the current folder stays as it was (it is never taken for the folder named).
+TEST_F(UnwritableNames, AFolderThatIsNotThereOrIsAFileIsSaidOnEveryRoad) {
+    const std::string precious = "precious\n";
+    int index = 0;
+    for (const MissingFolder& missing : kMissingFolders) {
+        SCOPED_TRACE(missing.folder);
+        // -vo: said at the start, nothing written at any redraw.
+        {
+            const fs::path folder = caseFolder("vo-folder-" + std::to_string(index));
+            std::ofstream(folder / "out.vue") << precious;
+            testsupport::QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(folder, kGeometry, "model.faces -vo " + std::string(missing.folder) + "/out.vue"));
+            ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return linesSaying(quarry.errors(), missing.said) > 0; },
+                                               testsupport::kStepWaitMs))
+                << quarry.errors();
+            const int lines = linesThenTwoMoreFrames(quarry);
+            EXPECT_GE(lines, 2) << "the refusal in the status box";
+            EXPECT_EQ(linesSaying(quarry.errors(), missing.said), 1) << quarry.errors();
+            EXPECT_EQ(readAll(folder / "out.vue"), precious) << "the current folder's file was written";
+        }
+        // -hd: the run's only job, so it ends with status 1.
+        {
+            const fs::path folder = caseFolder("hd-folder-" + std::to_string(index));
+            std::ofstream(folder / "fields.txt") << precious;
+            testsupport::QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(folder, "", "-hd " + std::string(missing.folder) + "/fields.txt"));
+            EXPECT_EQ(quarry.waitForEnd(testsupport::kStepWaitMs), 1) << quarry.errors();
+            EXPECT_EQ(linesSaying(quarry.errors(), missing.reason), 1) << quarry.errors();
+            EXPECT_EQ(readAll(folder / "fields.txt"), precious);
+        }
+        ++index;
+    }
+    // The typed roads, each into both folders; then the ordinary name, written.
+    const fs::path folder = caseFolder("typed-folder");
+    std::ofstream(folder / "notes.sann") << "rgbcolor 255 0 0\ncircle 50 50 10\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(folder, kGeometry, "-v 'outputformat 1' 'model.faces notes.sann'"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors();
+    index = 0;
+    for (const TypedRoad& road : typedRoads()) {
+        for (const MissingFolder& missing : kMissingFolders) {
+            SCOPED_TRACE(std::string(road.name) + " into " + missing.folder);
+            const std::string typed = "f" + std::to_string(index++);
+            const fs::path beside = folder / (typed + road.extension);
+            std::ofstream(beside) << precious;
+            const int said = linesSaying(quarry.errors(), missing.said);
+            ASSERT_TRUE(typeAtRoad(quarry, road, std::string(missing.folder) + "/" + typed));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return linesSaying(quarry.errors(), missing.said) > said; },
+                                               testsupport::kStepWaitMs))
+                << quarry.errors() << quarry.logTail();
+            testsupport::XTestDriver::pause(800);
+            EXPECT_GE(messageLines(), 2) << "the refusal in the status box";
+            EXPECT_EQ(linesSaying(quarry.errors(), missing.said), said + 1) << "said once:\n" << quarry.errors();
+            EXPECT_EQ(readAll(beside), precious) << "the current folder's file was written";
+        }
+        if (road.saved == nullptr) continue;
+        const std::string typed = "ordinary" + std::to_string(index);
+        fs::create_directory(folder / "sub");
+        ASSERT_TRUE(typeAtRoad(quarry, road, "sub/" + typed));
+        EXPECT_TRUE(quarry.waitForLog(road.saved, testsupport::kStepWaitMs)) << quarry.logTail();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return fs::is_regular_file(folder / "sub" / (typed + road.extension)); },
+                                           testsupport::kStepWaitMs));
+    }
+    EXPECT_FALSE(fs::exists(folder / "typo"));
+    EXPECT_EQ(quarry.log().find("wish to overwrite"), std::string::npos) << "a refused name was asked about";
+    quarry.stop();
+}
+
+// A name as long as the file system takes (250 bytes here) is written by -vo, -hd and every
+// typed road: the temporary name beside it fits whatever the target's length. A name one byte
+// longer than it takes is refused with the system's reason.
+TEST_F(UnwritableNames, ANameOfTwoHundredAndFiftyBytesIsWrittenOnEveryRoad) {
+    constexpr size_t kLength = 250;
+    const auto nameOf = [](char letter, const std::string& extension) {
+        return std::string(kLength - extension.size(), letter) + extension;
+    };
+    {
+        const fs::path folder = caseFolder("long-vo");
+        const std::string name = nameOf('v', ".vue");
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(folder, kGeometry, "model.faces -vo " + name));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return readAll(folder / name).find("#winysize") != std::string::npos; },
+                                           testsupport::kStartWaitMs))
+            << quarry.errors();
+        quarry.stop();
+        EXPECT_EQ(quarry.errors().find("nothing written"), std::string::npos) << quarry.errors();
+    }
+    {
+        const fs::path folder = caseFolder("long-hd");
+        const std::string name = nameOf('h', ".txt");
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(folder, "", "-hd " + name));
+        EXPECT_EQ(quarry.waitForEnd(testsupport::kStepWaitMs), 0) << quarry.errors();
+        EXPECT_FALSE(readAll(folder / name).empty());
+    }
+    const fs::path folder = caseFolder("long-typed");
+    std::ofstream(folder / "notes.sann") << "rgbcolor 255 0 0\ncircle 50 50 10\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(folder, kGeometry, "-v 'outputformat 1' 'model.faces notes.sann'"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors();
+    char letter = 'a';
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    for (const TypedRoad& road : typedRoads()) {
+        SCOPED_TRACE(road.name);
+        // First a name longer than the file system takes: refused with the system's reason,
+        // not a permission.
+        const std::string tooLong(static_cast<size_t>(limit) + 1 - std::strlen(road.extension), letter);
+        const int refused = linesSaying(quarry.errors(), "cannot be written: File name too long.");
+        ASSERT_TRUE(typeAtRoad(quarry, road, tooLong));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return linesSaying(quarry.errors(), "cannot be written: File name too long.") > refused; },
+            testsupport::kStepWaitMs))
+            << quarry.errors();
+        testsupport::XTestDriver::pause(300);
+        const std::string name = nameOf(letter++, road.extension);
+        ASSERT_TRUE(typeAtRoad(quarry, road, name.substr(0, kLength - std::strlen(road.extension))));
+        if (road.saved != nullptr) {
+            EXPECT_TRUE(quarry.waitForLog(road.saved, testsupport::kStepWaitMs)) << quarry.logTail();
+        }
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return fs::is_regular_file(folder / name) && (road.saved == nullptr || fs::file_size(folder / name) > 0); },
+            testsupport::kStepWaitMs))
+            << quarry.errors() << quarry.logTail();
+    }
+    quarry.stop();
+    EXPECT_EQ(quarry.errors().find("does not have write"), std::string::npos) << quarry.errors();
+}
+
+// In a folder the user may not write (another user's), a new name is refused by the folder:
+// the folder is said, not a permission of a file that is not there. The program runs as an
+// ordinary user; the folder is root's.
+TEST_F(UnwritableNames, AFolderTheUserMayNotWriteIsNamedOnEveryTypedRoad) {
+    if (geteuid() != 0) GTEST_SKIP() << "running the program as another user needs root";
+    const fs::path folder = caseFolder("rodir");
+    std::ofstream(folder / "notes.sann") << "rgbcolor 255 0 0\ncircle 50 50 10\n";
+    fs::create_directories(folder / "tmp");
+    fs::create_directory(folder / "ro");
+    fs::permissions(folder / "ro", static_cast<fs::perms>(0755));
+    for (const fs::path& path : {folder, folder / "tmp", folder / "model.faces", folder / "notes.sann"})
+        ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    testsupport::QuarryProcess quarry;
+    quarry.setLauncher("setpriv --reuid=65534 --regid=65534 --clear-groups");
+    const std::string home = testsupport::quoted(folder.string());
+    ASSERT_TRUE(quarry.start(folder,
+                             std::string(kGeometry) + " HOME=" + home + " XDG_RUNTIME_DIR=" + home + " SV_TMPDIR=" +
+                                 testsupport::quoted((folder / "tmp").string()) + " PATH=/usr/bin:/bin",
+                             "-v 'outputformat 1' 'model.faces notes.sann'"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors();
+    const std::string said = "Error: Directory \"ro\" does not have write permission.";
+    int index = 0;
+    for (const TypedRoad& road : typedRoads()) {
+        SCOPED_TRACE(road.name);
+        const int before = linesSaying(quarry.errors(), said);
+        ASSERT_TRUE(typeAtRoad(quarry, road, "ro/t" + std::to_string(index++) + "-rodir"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return linesSaying(quarry.errors(), said) > before; },
+                                           testsupport::kStepWaitMs))
+            << quarry.errors() << quarry.logTail();
+        testsupport::XTestDriver::pause(800);
+        EXPECT_GE(messageLines(), 3) << "the refusal in the status box";
+        EXPECT_EQ(linesSaying(quarry.errors(), said), before + 1) << quarry.errors();
+    }
+    quarry.stop();
+    EXPECT_EQ(quarry.errors().find("-rodir.rgb\" does not have write"), std::string::npos) << quarry.errors();
+    EXPECT_TRUE(fs::is_empty(folder / "ro"));
 }

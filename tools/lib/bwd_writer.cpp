@@ -1,5 +1,6 @@
 // Binary well display files written by our own code.
 #include "tools/lib/bwd_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -141,10 +142,7 @@ BwdWriter& BwdWriter::text(float value, float depth, const std::string& text) {
 BwdWriter& BwdWriter::bareOpcode(int opcode) { return int32(opcode); }
 
 bool BwdWriter::write(const std::string& path) const {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = bytes_.empty() || std::fwrite(bytes_.data(), 1, bytes_.size(), file) == bytes_.size();
-    return std::fclose(file) == 0 && written;
+    return writeOutputBytes(path, bytes_.data(), bytes_.size());
 }
 
 // ---- sample displays ---------------------------------------------------------------------------------

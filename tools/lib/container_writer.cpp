@@ -1,5 +1,6 @@
 // Writers of model containers and Space blocks for tests and demo data.
 #include "tools/lib/container_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -258,11 +259,7 @@ std::vector<uint8_t> damagedSpaceBlock(const Space& space, SpaceBlockDamage dama
 }
 
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0) ok = false;
-    return ok;
+    return writeOutputBytes(path, bytes.data(), bytes.size());
 }
 
 }  // namespace tools

@@ -1,4 +1,5 @@
 #include "tools/lib/datafile_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <cstdio>
 
@@ -12,10 +13,7 @@ std::string buildTextDataFile(const TextDataFilePlan& plan) {
 }
 
 bool writeTextFile(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
+    return writeOutputBytes(path, text.data(), text.size());
 }
 
 TextDataFilePlan scatteredDataPlan(int points) {

@@ -1,4 +1,5 @@
 #include "tools/lib/demo_grids.h"
+#include "tools/lib/output_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +57,7 @@ bool writeDemoGrids(const std::string& directory, std::string* reason) {
     plan.history = {"quarry-gen demo"};
     const std::string gridPath = (std::filesystem::path(directory) / "demo.3grd").string();
     if (!writeGridFile(gridPath, plan)) {
-        if (reason) *reason = "cannot write " + gridPath;
+        if (reason) *reason = "cannot write " + (lastOutputFailure().empty() ? gridPath : lastOutputFailure());
         return false;
     }
     std::printf("%s: %d x %d x %d porosity nodes\n", gridPath.c_str(), kNx, kNy, kNz);
@@ -74,7 +75,7 @@ bool writeDemoGrids(const std::string& directory, std::string* reason) {
                           kZmin + (kNz - 1) * kStepZ};
     const std::string indicatorPath = (std::filesystem::path(directory) / "demo.3igrd").string();
     if (!writeIndicatorGrid(indicatorPath, indicator)) {
-        if (reason) *reason = "cannot write " + indicatorPath;
+        if (reason) *reason = "cannot write " + (lastOutputFailure().empty() ? indicatorPath : lastOutputFailure());
         return false;
     }
     std::printf("%s: 5 zones in 2 fault blocks\n", indicatorPath.c_str());

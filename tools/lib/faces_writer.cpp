@@ -1,5 +1,6 @@
 // Faces files made from simple geometric descriptions.
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -956,19 +957,9 @@ std::vector<unsigned char> buildFacesFile(const FacesFileDescription& descriptio
 
 bool writeFacesFile(const std::string& path, const FacesFileDescription& description, FacesFileSummary* summary, std::string* error) {
     std::vector<unsigned char> bytes = buildFacesFile(description, summary);
-    ReplacingFile out;
-    bool written = out.open(path) && std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size();
-    if (!written) {
-        const int code = out.failureCode() != 0 ? out.failureCode() : errno;
-        out.abandon();
-        if (error) *error = "cannot write " + path + ": " + std::strerror(code);
-        return false;
-    }
-    if (!out.commit()) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(out.failureCode());
-        return false;
-    }
-    return true;
+    if (tools::writeOutputBytes(path, bytes.data(), bytes.size())) return true;
+    if (error) *error = "cannot write " + tools::lastOutputFailure();
+    return false;
 }
 
 FacesFileDescription demoFacesDescription() { return demoFacesDescription(104, 104, true); }

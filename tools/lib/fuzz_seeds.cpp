@@ -1,5 +1,6 @@
 // Seeds of the fuzz targets, one builder per target.
 #include "tools/lib/fuzz_seeds.h"
+#include "tools/lib/output_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -628,11 +629,8 @@ bool writeSeedFiles(const std::string& directory, const std::string& name, const
     }
     for (const FuzzSeed& seed : seeds) {
         std::filesystem::path path = folder / seed.name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
-        out.close();
-        if (!out) {
-            if (error) *error = "cannot write " + path.string();
+        if (!writeOutputBytes(path.string(), seed.bytes.data(), seed.bytes.size())) {
+            if (error) *error = "cannot write " + lastOutputFailure();
             return false;
         }
     }

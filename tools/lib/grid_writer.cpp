@@ -1,4 +1,5 @@
 #include "tools/lib/grid_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,13 +394,11 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
 }
 
 bool writeGridFile(const std::string& path, const GridFilePlan& plan) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    OrderedBytes out(plan.layout != GridLayout::NewLittle, plan.layout != GridLayout::OldBig, file);
-    emitGridFile(plan, out);
-    bool ok = out.flush();
-    if (std::fclose(file) != 0) ok = false;
-    return ok;
+    return writeOutputFile(path, [&](FILE* file) {
+        OrderedBytes out(plan.layout != GridLayout::NewLittle, plan.layout != GridLayout::OldBig, file);
+        emitGridFile(plan, out);
+        return out.flush();
+    });
 }
 
 // ---- Broken binary grids --------------------------------------------------------------

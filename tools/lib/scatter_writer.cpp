@@ -1,4 +1,5 @@
 #include "tools/lib/scatter_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,10 +181,7 @@ bool writeAll(FILE* file, const ScatterFilePlan& plan) {
 }  // namespace
 
 bool writeScatterFile(const std::string& path, const ScatterFilePlan& plan) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = writeAll(file, plan);
-    return std::fclose(file) == 0 && ok;
+    return writeOutputFile(path, [&](FILE* file) { return writeAll(file, plan); });
 }
 
 std::string buildScatterFile(const ScatterFilePlan& plan) {
@@ -205,8 +203,6 @@ bool writeDemoWells(const std::string& path, double xmin, double ymin, double zm
     // The wells start on a ring inside the box at its top depth and lean outwards as they
     // go down, a point every 10 m along the hole; Z is depth in metres, as in the demo
     // model's space (UTM zone 31).
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
     std::string text =
         "# Type: property scattered data\n# Version: 8\n# Description: demo wells\n# Format: free\n"
         "# Field: 1 x\n# Field: 2 y\n# Field: 3 z meters downward\n# Field: 4 lineid non-numeric\n"
@@ -233,8 +229,7 @@ bool writeDemoWells(const std::string& path, double xmin, double ymin, double zm
             md += 10.0;
         }
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
+    return writeOutputBytes(path, text.data(), text.size());
 }
 
 }  // namespace tools

@@ -1,4 +1,5 @@
 #include "tools/lib/terrain_grid.h"
+#include "tools/lib/output_file.h"
 
 #include <cmath>
 #include <cstdint>
@@ -88,7 +89,7 @@ bool writeDemoTerrain(const std::string& directory, std::string* reason) {
     TerrainSpec shape;
     const std::string path = (std::filesystem::path(directory) / "demo-terrain.2grd").string();
     if (!writeGridFile(path, terrainGridPlan(shape))) {
-        if (reason) *reason = "cannot write " + path;
+        if (reason) *reason = "cannot write " + (lastOutputFailure().empty() ? path : lastOutputFailure());
         return false;
     }
     std::printf("%s: a %d x %d terrain with a lake of null nodes\n", path.c_str(), shape.nx, shape.ny);

@@ -1,5 +1,6 @@
 // Vue files for tests and demo data.
 #include "tools/lib/vue_text_writer.h"
+#include "tools/lib/output_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,19 +33,16 @@ bool writeDemoScript(const std::string& directory, const std::string& modelPath,
         char name[32];
         std::snprintf(name, sizeof name, "demo-turn%03d.vue", azimuth);
         const std::filesystem::path frame = base / name;
-        std::ofstream out(frame, std::ios::binary);
-        out << buildVueText({{"azimuth", std::to_string(azimuth) + ".0"}});
-        if (!out) {
-            if (reason != nullptr) *reason = "cannot write " + frame.string();
+        const std::string text = buildVueText({{"azimuth", std::to_string(azimuth) + ".0"}});
+        if (!writeOutputBytes(frame.string(), text.data(), text.size())) {
+            if (reason != nullptr) *reason = "cannot write " + lastOutputFailure();
             return false;
         }
         script += "vuefile " + fileNameText(frame.string()) + "\nsleep 1\n";
     }
     const std::filesystem::path path = base / "demo.script";
-    std::ofstream out(path, std::ios::binary);
-    out << script;
-    if (!out) {
-        if (reason != nullptr) *reason = "cannot write " + path.string();
+    if (!writeOutputBytes(path.string(), script.data(), script.size())) {
+        if (reason != nullptr) *reason = "cannot write " + lastOutputFailure();
         return false;
     }
     return true;

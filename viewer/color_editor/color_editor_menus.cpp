@@ -640,7 +640,9 @@ int saveEditedColorsAs(const std::string& typedName) {
     }
     if ((checkFileAccess(path.c_str(), "w") & kAccessWrite) == 0) {
         beep();
+        // Said on standard error too, as every refused save.
         showQuoted("", path, "~cannot be saved because~it does not have write~permission!");
+        sayWriteFailure("\"" + path + "\" cannot be saved because it does not have write permission!");
         return 0;
     }
     if (!confirmOverwrite(path, kColorEditorWindowId)) return 0;
@@ -648,9 +650,13 @@ int saveEditedColorsAs(const std::string& typedName) {
     RgbColor table[kMaxEditorTable];
     for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
     WriteNotice notice;
+    clearErrors();
     if (writeColorTable(path.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr, &notice) != 0) {
         beep();
-        showQuoted("Unable to save~", path, "");
+        // The file and why, where the user looks.
+        const std::string reason = reasonAfterName(getErrorText(), path);
+        showQuoted("Unable to save~", path, ("~" + reason).c_str());
+        sayWriteFailure("Unable to save \"" + path + "\": " + reason);
         return 0;
     }
     // A file with other names, in a folder others may change, became a new file, or a bit of

@@ -2,6 +2,7 @@
 #include "viewer/commands/capture_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,21 +204,24 @@ namespace {
 // file opened again without following a link and confirmed to be the one it wrote. Null when
 // any step fails; *refusal then says what stands at the name when the writer refused it for
 // being no file.
-FILE* openCaptureFile(const std::string& path, std::string* refusal) {
+FILE* openCaptureFile(const std::string& path, std::string* refusal, std::string* reason) {
     ReplacingFile output;
     if (!output.open(path)) {
-        if (!output.refusedKind().empty()) *refusal = unwritableNameText(path, output.refusedKind());
+        *refusal = output.refusalText();
+        *reason = reasonAfterName(output.failureText(), output.failedPath());
         return nullptr;
     }
     FILE* kept = nullptr;
     if (!output.writesInPlace()) {
         kept = platformDuplicateFile(output.file(), "w");
         if (kept == nullptr) {
+            *reason = std::strerror(errno);
             output.abandon();
             return nullptr;
         }
     }
     if (!output.commit()) {
+        *reason = reasonAfterName(output.failureText(), output.failedPath());
         if (kept != nullptr) std::fclose(kept);
         return nullptr;
     }
@@ -274,16 +278,23 @@ void onSpecifyCaptureFile() {
         return;
     }
     std::string refusal;
-    gCapture.stream = openCaptureFile(*path, &refusal);
+    std::string reason;
+    errno = 0;
+    gCapture.stream = openCaptureFile(*path, &refusal, &reason);
     if (gCapture.stream == nullptr) {
         beep();
-        const char* slash = std::strrchr(path->c_str(), '/');
-        char message[1200];
-        std::snprintf(message, sizeof message, "\"%s\"~cannot be opened because~it does not have write~permission!",
-                      slash != nullptr ? slash + 1 : path->c_str());
-        // What came to stand at the name since it was checked is said as it is.
-        if (!refusal.empty()) sayWriteFailure(refusal);
-        postMessage(1, refusal.empty() ? message : refusal.c_str(), 1);
+        const int code = errno;
+        // What came to stand at the name since it was checked is said as it is; any other
+        // failure with its true reason (a permission as the system says it).
+        const std::string name = "\"" + getBaseName(*path) + "\"";
+        std::string message = refusal;
+        if (message.empty()) {
+            if (reason.empty()) reason = std::strerror(code != 0 ? code : EIO);
+            message = code == EACCES ? name + "~cannot be opened because~it does not have write~permission!"
+                                     : name + "~cannot be opened:~" + reason;
+        }
+        sayWriteFailure(message);
+        postMessage(1, message.c_str(), 1);
         resetCaptureRadio();
         return;
     }

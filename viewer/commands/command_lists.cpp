@@ -165,13 +165,13 @@ int findMenuField(int menu, MenuFieldCallback callback) {
     return -1;
 }
 
-void showMenuField(int menu, MenuFieldCallback callback, double value) {
+void showMenuField(int menu, MenuFieldCallback callback, double value, const char* text) {
     const MenuElementCounts* counts = countsOf(menu);
     if (counts == nullptr) return;
     KeepWindow keep;
     for (int i = 0; i < counts->fields; ++i) {
         if (gMenuPanels[menu].fields[static_cast<size_t>(i)].callback != callback) continue;
-        setMenuFieldValue(menu, i, static_cast<int>(value), value, nullptr);
+        setMenuFieldValue(menu, i, static_cast<int>(value), value, text);
         // The field alone is drawn again: the status box keeps what the command says with it
         // (a refusal of the value typed).
         if (gCurrentMenu == menu && isMenuBuilt(menu)) menuRedrawField(i, 2, 1);

@@ -74,7 +74,7 @@ int shownMenuToggle(int menu, MenuToggleCallback callback);
 int findMenuField(int menu, MenuFieldCallback callback);
 // The menu's field bound to callback shows value (integer fields its integer part); when the
 // menu is on show the field is drawn again, alone, so that the status box keeps its message.
-void showMenuField(int menu, MenuFieldCallback callback, double value);
+void showMenuField(int menu, MenuFieldCallback callback, double value, const char* text = nullptr);
 // The menu built again (keep as initMenu takes it) when it has been built, and shown again
 // when on show.
 void rebuildMenu(int menu, int keep);

@@ -36,6 +36,7 @@
 #include "viewer/state/vue_value_bounds.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_writer.h"
@@ -529,7 +530,10 @@ void onSaveVue() {
         postMessage(0, ("Current view saved to~" + quotedBaseName(path)).c_str(), 1);
     } else {
         platformBeep();
-        postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
+        // Why, after the system's words: in the box and on standard error.
+        const std::string text = "Error opening " + quotedBaseName(path) + "!~" + reasonAfterName(lastWriteFailure(), path);
+        sayWriteFailure(text);
+        postMessage(1, text.c_str(), 1);
     }
 }
 

@@ -742,6 +742,8 @@ std::string interpolationOutputRefusal(const ModelData* control, const ModelData
     // into or fail on.
     if (const std::string kind = lookAtOutputName(output).refusedKind; !kind.empty())
         return unwritableNameText(output, kind);
+    // Nor a name whose folder is not there or is no folder.
+    if (const std::string folder = outputFolderRefusal(output); !folder.empty()) return folder;
     // Nor any other file read in this run: only the old interpolation's own output is
     // written again.
     return heldFileRefusal(output.c_str(), old);

@@ -152,7 +152,11 @@ void onDataFrameTimeField(int, double value, const char*) {
 void onGridFrameTimeField(int, double value, const char*) {
     if (!setGridFrameTime(value)) showMenuField(kAnimation, onGridFrameTimeField, gAnimation.frameTime);
 }
-void onImageBaseField(int, double, const char* text) { setAnimationImageBase(text != nullptr ? text : ""); }
+void onImageBaseField(int, double, const char* text) {
+    // A refused name: the name in effect shown again beside the refusal.
+    if (!setAnimationImageBase(text != nullptr ? text : ""))
+        showMenuField(kAnimation, onImageBaseField, 0.0, gAnimImageOutput.base.c_str());
+}
 void onImageIndexField(int value, double, const char*) { setAnimationImageIndex(value); }
 
 }  // namespace

@@ -440,7 +440,10 @@ int saveScreenAnnotation() {
     // The old file stays until the new one is complete.
     if (!writeFileReplacing(path.c_str(), formatScreenAnnotation())) {
         beep();
-        const std::string message = "Error opening~\"" + getBaseName(path) + "\"!";
+        // Why, after the system's words: in the box and on standard error.
+        const std::string message =
+            "Error opening~\"" + getBaseName(path) + "\"!~" + reasonAfterName(lastWriteFailure(), path);
+        sayWriteFailure(message);
         showPrompt(1, message);
         postMessage(0, nullptr, -999);
         return 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/paths.h"
 #include "platform/keys.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/menus/menu_builders.h"
@@ -14,6 +15,7 @@
 #include "viewer/scene/image_output.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
@@ -377,8 +379,18 @@ void setAnimationImageOutput(int on) {
     postSlot1(text, 0);
 }
 
-void setAnimationImageBase(const char* name) {
-    if (name != nullptr && *name != '\0') gAnimImageOutput.base = name;
+int setAnimationImageBase(const char* name) {
+    if (name == nullptr || *name == '\0') return 1;
+    // A folder that is not there, or is no folder, or takes no new file, is said now, not at
+    // the sweep's first image.
+    if (const std::string refused = outputFolderRefusal(name, true); !refused.empty()) {
+        beep();
+        writeProgramLine(refused, true);
+        showPrompt(1, refused);
+        return 0;
+    }
+    gAnimImageOutput.base = name;
+    return 1;
 }
 
 void setAnimationImageIndex(int index) { gAnimImageOutput.start = index; }

@@ -131,7 +131,9 @@ void setGridAnimationFrontToBack(int on);
 // Refuses a negative value and one beyond the frame time's range; 1 when stored.
 int setGridFrameTime(double seconds);
 void setAnimationImageOutput(int on);
-void setAnimationImageBase(const char* name);
+// Takes a base name for the animation images; one whose folder is not there, is no folder or
+// takes no new file is refused and said (status box and standard error): 0, the old kept.
+int setAnimationImageBase(const char* name);
 void setAnimationImageIndex(int index);
 
 // The settings of the data animation (and its time box) act only while the active data file

@@ -65,7 +65,7 @@ std::string gLastWriteRefusal;
 
 // Keeps what the one writer refused, when it refused the name for what stands there.
 void keepRefusal(const ReplacingFile& output) {
-    if (!output.refusedKind().empty()) gLastWriteRefusal = unwritableNameText(output.failedPath(), output.refusedKind());
+    gLastWriteRefusal = output.refusalText();
 }
 
 int refuseMove(const char* from, const char* to, const std::string& reason, int code) {

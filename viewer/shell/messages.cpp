@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "data/input_file.h"
+#include "data/paths.h"
 #include "data/held_files.h"
 #include "data/replacing_file.h"
 #include "data/sv_alloc.h"
@@ -482,24 +483,24 @@ std::string accessErrorText(const char* path, const char* modes) {
     if (!path) return "Error: Directory does not~have write permission.";
     // A file cannot be made where its directory is missing: that, not a permission, is
     // what the user has to mend.
-    const std::string directory = std::filesystem::path(path).parent_path().string();
-    std::error_code error;
-    if (!directory.empty()) {
-      const std::filesystem::file_status status = std::filesystem::status(directory, error);
-      if (status.type() == std::filesystem::file_type::not_found) {
-        return "Error: Directory~\"" + directory + "\"~does not exist.";
-      }
-      if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
-        return "Error: \"" + directory + "\"~is not a directory.";
-      }
-    }
-    // What no answer or permission could change is said as it is.
+    if (const std::string folder = outputFolderRefusal(path); !folder.empty()) return folder;
+    // What no answer or permission could change is said as it is (a folder that takes no new
+    // file among it: the folder is what the user may not write).
     if (const std::string refused = refusalBeforeAsking(path); !refused.empty()) return refused;
     // The user's own link to no file yet is judged by that file: where it cannot be made,
     // the link's target is what is said.
     if (const OutputName looked = lookAtOutputName(path); looked.danglingLink) {
       return "Error: \"" + baseNameOf(path) + "\" is a link~whose target \"" + baseNameOf(looked.reached) +
              "\"~cannot be made.";
+    }
+    // A new name the system refuses for another reason than a permission (a name longer
+    // than the file system takes, a read-only or full file system) is said in its words.
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      errno = 0;
+      const int code = canCreate(path) ? 0 : errno;
+      if (code != 0 && code != EACCES && code != EPERM && code != EEXIST)
+        return "Error: \"" + baseNameOf(path) + "\"~cannot be written:~" + std::strerror(code) + ".";
     }
     return "Error: \"" + baseNameOf(path) + "\"~does not have write~permission.";
   }

@@ -457,8 +457,7 @@ void writeAfterRedrawVue() {
         const std::string failure = output.failureText();
         if (failure == gAfterRedrawVueFailureSaid) return;
         gAfterRedrawVueFailureSaid = failure;
-        if (!output.refusedKind().empty()) {
-            const std::string refusal = unwritableNameText(output.failedPath(), output.refusedKind());
+        if (const std::string refusal = output.refusalText(); !refusal.empty()) {
             writeProgramLine("-vo: " + refusal, false);
             postStandingMessage(1, refusal, 1);
             return;

@@ -154,8 +154,13 @@ void noteSymbolFileAtStart() {
     if (gSymbolFileNotice.empty()) gSymbolFileNotice = symbolFileNotice();
 }
 
+// -vo's refusal at the start, for the status box with the start's other notices.
+std::string gAfterRedrawVueStartNotice;
+
 void postStartNotices() {
     std::vector<std::string> notices = takeFileCycleNotices();
+    if (!gAfterRedrawVueStartNotice.empty()) notices.push_back(gAfterRedrawVueStartNotice);
+    gAfterRedrawVueStartNotice.clear();
     for (const std::string& notice : takeSyncStartNotices()) notices.push_back(notice);
     noteSymbolFileAtStart();
     std::string symbols;
@@ -349,8 +354,14 @@ void runQuarry(int argc, char** argv) {
     // not move it).
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
-        if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
-        setAfterRedrawVue(target.c_str());
+        // A folder that is not there, or is no folder, is said, and nothing is written.
+        if (const std::string refused = outputFolderRefusal(target); !refused.empty()) {
+            writeProgramLine("-vo: " + refused, true);
+            gAfterRedrawVueStartNotice = refused;
+        } else {
+            if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
+            setAfterRedrawVue(target.c_str());
+        }
     }
     // -si and -so: checked now, so that the first picture is already written.
     startDirectorySync(gCommandLine.syncInputDir, gCommandLine.syncOutputDir);
