@@ -359,12 +359,12 @@ TEST_F(CommandLineTest, HelpFileIsCopiedToTheOutputFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk", (dir_ / "no" / "such" / "dir.txt").string()}), 1) << "a run whose only job failed";
     err = testing::internal::GetCapturedStderr();
-    // The file and why, on a line of its own, then the box with them.
+    // The file and why, once, on a line of its own: without a user to answer, no box follows
+    // it to say the same again.
     const std::string missing = (dir_ / "no" / "such" / "dir.txt").string();
     const std::string reason = missing + ": no new file can be made in its folder " + (dir_ / "no" / "such").string() +
                                " (No such file or directory)";
-    EXPECT_EQ(err, "quarry: -hk: nothing written: " + reason + "\nError: Output file " + missing +
-                       " cannot be opened!\n" + reason + "\n");
+    EXPECT_EQ(err, "quarry: -hk: nothing written: " + reason + "\n");
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk"}), 0);
