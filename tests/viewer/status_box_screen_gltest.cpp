@@ -84,6 +84,16 @@ std::vector<unsigned> pictureAsScreen(const fs::path& path) {
     return pixels;
 }
 
+// A data set of three lines of twenty points with a time field, which the data animation
+// animates (with -v 'zfield z').
+bool writeTimedDataSet(const fs::path& path) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 3;
+    plan.pointsPerLine = 20;
+    plan.time = true;
+    return tools::writeScatterFile(path.string(), plan);
+}
+
 class StatusBoxOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,11 +127,7 @@ protected:
 // data's " Frame time (seconds)" -1 are refused. The field shows the value in effect again and
 // the refusal stands on the status box, straight after Return and a second later.
 TEST_F(StatusBoxOnScreen, AnimationRefusalsStayOnShowWithTheValueInEffect) {
-    tools::ScatterFilePlan plan;
-    plan.lines = 3;
-    plan.pointsPerLine = 20;
-    plan.time = true;
-    ASSERT_TRUE(tools::writeScatterFile((dir / "t.dat").string(), plan));
+    ASSERT_TRUE(writeTimedDataSet(dir / "t.dat"));
     start("600x500", "t.dat -v 'zfield z'");
     testsupport::tapWithModifier(user, "Control_L", "5");
     testsupport::XTestDriver::pause(1000);
@@ -318,15 +324,11 @@ int linesSaying(const std::string& errors, const std::string& line) {
 
 // quarry t.dat (a data set animated by time) with the animation's images on (SGI images): a
 // pipe at the first image's name ends the data animation (ANIMATION, Ctrl+T) at once, and a
-// folder at the second image's name ends it after one image. Each refusal is said once on standard error and stands
-// in the status box, as the 3D grid sweep's does; with every name free the animation writes
-// its images.
+// folder at the second image's name ends it after one image. Each refusal is said once on
+// standard error and stands in the status box, as the 3D grid sweep's does; with every name
+// free the animation writes its images.
 TEST_F(StatusBoxOnScreen, ADataAnimationsRefusedImageIsSaidInTheStatusBox) {
-    tools::ScatterFilePlan plan;
-    plan.lines = 3;
-    plan.pointsPerLine = 20;
-    plan.time = true;
-    ASSERT_TRUE(tools::writeScatterFile((dir / "t.dat").string(), plan));
+    ASSERT_TRUE(writeTimedDataSet(dir / "t.dat"));
     ASSERT_EQ(::mkfifo((dir / "animate_1.rgb").c_str(), 0644), 0);
     start("600x500", "t.dat -v 'zfield z' -v 'animouton 1' -v 'outputformat 1'");
     testsupport::tapWithModifier(user, "Control_L", "5");
