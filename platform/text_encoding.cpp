@@ -141,6 +141,20 @@ std::string textSlice(const std::string& text, size_t first, size_t count) {
     return part;
 }
 
+std::string joinTexts(const std::vector<std::string>& parts) {
+    std::string joined;
+    std::vector<unsigned int> wanted;
+    for (const std::string& part : parts) {
+        joined += part;
+        const std::vector<unsigned int> read = readText(part).codePoints;
+        wanted.insert(wanted.end(), read.begin(), read.end());
+    }
+    if (readText(joined).codePoints == wanted) return joined;
+    joined.clear();
+    for (const std::string& part : parts) joined += textInUtf8(part);
+    return joined;
+}
+
 std::string textPrefixWithinBytes(const std::string& text, size_t bytes) {
     if (text.size() <= bytes) return text;
     const TextReading reading = readText(text);

@@ -60,6 +60,10 @@ std::string textInUtf8(const std::string& text);
 std::string textSlice(const std::string& text, size_t first, size_t count = std::string::npos);
 // The first `characters` characters of a text.
 inline std::string textPrefix(const std::string& text, size_t characters) { return textSlice(text, 0, characters); }
+// Texts put one after the other so that the whole reads as their characters in turn: their
+// own bytes where those read so together, else each written in UTF-8 (a Windows-1252 part
+// beside a UTF-8 one would otherwise be read as other letters).
+std::string joinTexts(const std::vector<std::string>& parts);
 // The longest start of a text, of whole characters, that takes at most `bytes` bytes.
 std::string textPrefixWithinBytes(const std::string& text, size_t bytes);
 // Takes the last character (all its bytes) off a text; nothing when the text is empty.

@@ -2,9 +2,7 @@
 #include "scatter/data_saving.h"
 
 #include <cctype>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "data/file_types.h"
 #include "data/held_files.h"
@@ -48,9 +46,9 @@ void refuseSave(const std::string& text) {
     sayOnStandardError(text);
 }
 
-// How long a name refused at " Save as..." stands in the box before the name is asked for
-// again: long enough to read its three lines.
-constexpr std::chrono::milliseconds kRefusalReadingTime(2000);
+// What asks for a name again after " Save as..." refused one: under the refusal, which stands
+// in the box while the name is asked.
+constexpr const char* kAskAnotherName = "Enter another name:";
 
 // The unknown-units question: the file's XY or Z unit is unknown while the primary
 // model's is known.
@@ -189,10 +187,9 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
     if (model == nullptr) return 0;
     const std::string extension = getFileTypeExtension(model->fileKind);
     std::optional<std::string> expanded;
+    std::string question = "Please enter new " + extension + "~file name to save, then~press <return>:";
     for (;;) {
-        std::optional<std::string> answer = scatterPromptText(
-            "Please enter new " + extension + "~file name to save, then~press <return>:", extension,
-            kScatterAnswerFileName);
+        std::optional<std::string> answer = scatterPromptText(question, extension, kScatterAnswerFileName);
         if (!answer || answer->empty()) {
             scatterPostMessage(0, "Save data file cancelled.", 3);
             return 0;
@@ -219,10 +216,11 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
             if (refused.empty()) refused = refusalBeforeAsking(*expanded);
         }
         if (refused.empty()) break;
-        // Said, and left to be read before the name is asked for again.
-        refuseSave(refused);
-        scatterShowMessages();
-        std::this_thread::sleep_for(kRefusalReadingTime);
+        // Said, and asked again at once: the refusal stands in the box above the question, so
+        // that it is read while the next name is typed.
+        scatterBeep();
+        sayOnStandardError(refused);
+        question = refused + "~" + kAskAnotherName;
     }
     if (!scatterConfirmOverwrite(expanded->c_str())) {
         scatterPostMessage(0, "Data file not saved.", 3);

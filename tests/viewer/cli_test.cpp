@@ -156,11 +156,40 @@ TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
     EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
 }
 
+// The lines of standard error that name the file.
+std::vector<std::string> linesNaming(const std::string& errors, const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(name) != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+// -hd into a pipe: nothing is written, the run ends with status 1, and standard error says so
+// once, on one line with the file and what it is (no box written after it in other words);
+// a plain new name beside it takes the text.
+TEST_F(CliTest, HelpIntoAPipeIsSaidOnceOnOneLine) {
+    ASSERT_EQ(::mkfifo((dir_ / "p.txt").c_str(), 0644), 0);
+    RunResult result = run({"-hd", "p.txt"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::vector<std::string> said = linesNaming(result.err, "p.txt");
+    ASSERT_EQ(said.size(), 1u) << result.err;
+    EXPECT_EQ(said[0].rfind("quarry: -hd: nothing written: p.txt: ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("pipe"), std::string::npos) << said[0];
+    EXPECT_EQ(result.err.find("cannot be opened"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_fifo(dir_ / "p.txt"));
+    RunResult plain = run({"-hd", "plain.txt"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readAll(dir_ / "plain.txt"),
+              readAll(fs::path(QUARRY_BUILD_DIR) / "share" / "quarry" / "help" / "quarry.dat.txt"));
+}
+
 // -hd into a file the user (nobody) may not replace, played by root as the colleague and the
 // other user: a colleague's file the user may not write, with a second name, in a folder of
 // the shared group (2775); another user's file in a sticky folder open to all. Each is
-// refused with the file and the reason in the box and on standard error, and the file keeps
-// its inode, owner and content.
+// refused with the file and the reason on standard error, once, on one line, and the file
+// keeps its inode, owner and content.
 TEST_F(CliTest, HelpIntoAFileTheUserMayNotReplaceIsRefusedWithTheReason) {
     if (geteuid() != 0) GTEST_SKIP() << "playing the colleague and the other user needs root";
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
@@ -193,9 +222,8 @@ TEST_F(CliTest, HelpIntoAFileTheUserMayNotReplaceIsRefusedWithTheReason) {
         RunResult result = run({"-hd", given}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
         EXPECT_EQ(result.status, 1) << "a run whose only job failed\n" << result.err;
         const std::string reason = given + ": " + c.reason;
-        EXPECT_NE(result.err.find("quarry: -hd: nothing written: " + reason + "\n"), std::string::npos) << result.err;
-        expectErrorTail(result.err, "Error: Output file " + given + " cannot be opened!\n" + reason + "\n",
-                        "quarry -hd " + given);
+        EXPECT_EQ(linesNaming(result.err, given), (std::vector<std::string>{"quarry: -hd: nothing written: " + reason}))
+            << "said once, on one line";
         struct stat after {};
         ASSERT_EQ(::stat(target.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "the colleague's file was replaced";

@@ -359,12 +359,11 @@ TEST_F(CommandLineTest, HelpFileIsCopiedToTheOutputFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk", (dir_ / "no" / "such" / "dir.txt").string()}), 1) << "a run whose only job failed";
     err = testing::internal::GetCapturedStderr();
-    // The file and why (its folder is not there), on a line of its own, then the box, which
-    // names the folder as every writer does.
+    // The file and why (its folder is not there, named as every writer names it), once, on a
+    // line of its own: without a user to answer, no box follows it to say the same again.
     const std::string missing = (dir_ / "no" / "such" / "dir.txt").string();
     const std::string folder = (dir_ / "no" / "such").string();
-    EXPECT_EQ(err, "quarry: -hk: nothing written: " + missing + ": Directory \"" + folder + "\" does not exist\n" +
-                       "Error: Directory\n\"" + folder + "\"\ndoes not exist.\n");
+    EXPECT_EQ(err, "quarry: -hk: nothing written: " + missing + ": Directory \"" + folder + "\" does not exist\n");
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk"}), 0);

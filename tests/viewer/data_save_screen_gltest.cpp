@@ -159,8 +159,8 @@ TEST_F(DataSaveOnScreen, SaveAsOntoAFolderIsRefusedBeforeTheOverwriteQuestion) {
     press("s", true);
     ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();
     for (const char* key : {"s", "u", "b", "Return"}) user_.tapKey(key);
-    ASSERT_TRUE(quarry.waitForLog("Error: \"sub.dat\" is\na folder, not a file:\nit cannot be written.")) << quarry.log();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(asked) == 2; }, 10000)) << quarry.log();
+    ASSERT_TRUE(quarry.waitForLog("Error: \"sub.dat\" is\na folder, not a file:\nit cannot be written.\nEnter another name:"))
+        << quarry.log();
     EXPECT_EQ(quarry.log().find("exists in directory"), std::string::npos) << "the overwrite question was asked";
     for (const char* key : {"e", "Return"}) user_.tapKey(key);
     ASSERT_TRUE(quarry.waitForLog("Data file saved to\n\"e.dat\"")) << quarry.log();
@@ -187,8 +187,8 @@ int saidOnStandardError(const std::string& errors, const std::string& name, cons
 
 // " Save as..." (Ctrl+S) onto a folder, a pipe, a device node (a socket without root) and a
 // loop of links: each is refused before the overwrite question, said on standard error and in
-// the status box, where it stands for a while before the name is asked again, and stays as
-// it was; a new name then saves. " Save" (Ctrl+W) into the set's own file, which another
+// the status box, where it stands above the question that asks for another name at once (the
+// window never stands still for it to be read), and stays as it was; a new name then saves. " Save" (Ctrl+W) into the set's own file, which another
 // program has since replaced by a pipe, is refused before any question and leaves the pipe.
 TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScreenAndStandardError) {
     testsupport::ScratchDir scratch;
@@ -236,18 +236,21 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
     const std::string asked = "file name to save, then";
     press("s", true);
     ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();
+    const std::string askedAgain = "Enter another name:";
     for (const Planted& p : planted) {
         SCOPED_TRACE(p.typed);
-        const int askedBefore = quarry.logCount(asked);
+        const int askedBefore = quarry.logCount(askedAgain);
         testsupport::typeText(user_, std::string(p.typed) + "\r");
         ASSERT_TRUE(testsupport::waitUntil([&] { return said(p, quarry.errors()) > 0; }, 10000))
             << quarry.errors() << quarry.logTail();
-        // Still on show a second later: the name is not asked again before it can be read.
-        testsupport::XTestDriver::pause(1000);
-        EXPECT_EQ(quarry.logCount(asked), askedBefore) << "the name was asked again at once";
-        EXPECT_GE(testsupport::statusBoxLines(user_), p.folderSaid == nullptr ? 3 : 2) << "the refusal in the status box";
-        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(asked) > askedBefore; }, 10000))
+        // Asked again at once, the refusal above the question.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(askedAgain) > askedBefore; }, 1000))
+            << "the name is not asked again at once\n" << quarry.logTail();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(askedAgain) > askedBefore; }, 10000))
             << "the name is asked again\n" << quarry.logTail();
+        const int refusalLines = p.folderSaid == nullptr ? 4 : 3;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::statusBoxLines(user_) >= refusalLines; }, 1000))
+            << "the refusal above the question in the status box";
         EXPECT_EQ(said(p, quarry.errors()), 1) << quarry.errors();
     }
     EXPECT_EQ(testsupport::readAll(dir / "x.dat"), "kept\n") << "the current folder's file was written";

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
 
 namespace fs = std::filesystem;
@@ -326,4 +329,58 @@ TEST_F(DirectorySync, ExchangeFilesAreAppliedInCounterOrder) {
     EXPECT_EQ(b_.applied(), (std::vector<std::string>{"sv5_99999.vue", "sv5_100000.vue"}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return near(b_.azimuth(), 20.0); }, 5000))
         << "the newest view is the one shown: " << b_.azimuth();
+}
+
+// -so into a folder where the first view's name is taken by a folder: passed over for the next
+// and said. Later a folder and a pipe take the next two names: passed over again, and said too,
+// each name once, on standard error and in the status box (the key's one line before them gives
+// way to the five lines that name both).
+TEST_F(DirectorySync, EveryOutputNamePassedOverIsSaid) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(a_.dir / "model.faces"));
+    a_.process.setLauncher("sh -c 'mkdir " + x_.string() + "/sv$$_00001.vue; exec \"$@\"' sh");
+    ASSERT_TRUE(a_.process.start(a_.dir, std::string("SV_MODELWIN_GEOM=600x450+0+0 ") + testsupport::kPinnedMenuWindow,
+                                 "model.faces -vo v.vue -so " + x()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !a_.word("azimuth").empty(); }, 30000)) << a_.process.errors();
+    std::string pid;
+    for (const fs::directory_entry& entry : fs::directory_iterator(x_)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.size() > 12) pid = name.substr(2, name.size() - 12);
+    }
+    ASSERT_FALSE(pid.empty()) << "the planted folder";
+    auto passedOver = [&](const std::string& counter) {
+        const std::string said = "\"sv" + pid + "_" + counter + ".vue\" passed over";
+        const std::string errors = a_.process.errors();
+        int count = 0;
+        for (size_t at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1)) ++count;
+        return count;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return passedOver("00001") > 0; }, 10000)) << a_.process.errors();
+
+    // A key that says one line and draws again (the 3D cursor shown), then the next two names
+    // taken.
+    ASSERT_TRUE(user_.focusWindowAt(a_.modelX, a_.modelY));
+    ASSERT_TRUE(user_.tapKey("k"));
+    ASSERT_TRUE(a_.process.waitForLog("3D cursor displayed", 10000)) << a_.process.logTail();
+    testsupport::XTestDriver::pause(500);
+    EXPECT_LE(testsupport::statusBoxLines(user_), 2) << "the key's message";
+    int last = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(x_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("sv" + pid + "_", 0) == 0) last = std::max(last, std::atoi(name.c_str() + 3 + pid.size()));
+    }
+    char folder[16], pipe[16];
+    std::snprintf(folder, sizeof folder, "%05d", last + 1);
+    std::snprintf(pipe, sizeof pipe, "%05d", last + 2);
+    fs::create_directory(x_ / ("sv" + pid + "_" + folder + ".vue"));
+    ASSERT_EQ(::mkfifo((x_ / ("sv" + pid + "_" + pipe + ".vue")).c_str(), 0644), 0);
+    drag(a_);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return passedOver(folder) > 0 && passedOver(pipe) > 0; }, 10000))
+        << a_.process.errors() << a_.process.logTail();
+    testsupport::XTestDriver::pause(1000);
+    EXPECT_GE(testsupport::statusBoxLines(user_), 4) << "the names passed over in the status box";
+    EXPECT_EQ(passedOver("00001"), 1) << a_.process.errors();
+    EXPECT_EQ(passedOver(folder), 1) << a_.process.errors();
+    EXPECT_EQ(passedOver(pipe), 1) << a_.process.errors();
+    EXPECT_TRUE(fs::is_fifo(x_ / ("sv" + pid + "_" + pipe + ".vue"))) << "the pipe is left";
+    a_.process.stop();
 }

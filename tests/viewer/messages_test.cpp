@@ -274,41 +274,59 @@ TEST(MessageLayout, WrapsWithTheMessageFontToTheBoxWidth) {
   EXPECT_EQ(joined, text) << "wrapping must keep every word";
 }
 
-// A text too wide keeps its head, what it says and why, and loses its tail to "...", at whole
-// letters (a letter of two UTF-8 bytes or of one Windows-1252 byte is one).
-TEST(MessageLayout, FitsTextByKeepingItsHead) {
+// A text too wide is cut in its middle, at whole letters (a letter of two UTF-8 bytes, of four,
+// or of one Windows-1252 byte is one): its start (what it says) and its end (the end of a name,
+// the reason after it) both stand, about "...".
+TEST(MessageLayout, FitsTextByCuttingItsMiddle) {
   auto perLetter = [](const std::string& text) { return static_cast<int>(textCharacterCount(text)) * 10; };
   struct Case { std::string text; int width; std::string fitted; };
   const Case cases[] = {
       {"short.dat", 100, "short.dat"},
       {"exactly10c", 100, "exactly10c"},
-      {"Error: refused in field.faces", 100, "Error:..."},
-      {"Refused value cut", 140, "Refused val..."},
-      {"\xc3\xa9t\xc3\xa9 \xc3\xa0 Montr\xc3\xa9" "al", 80, "\xc3\xa9t\xc3\xa9 \xc3\xa0..."},
-      {"\xe9t\xe9 \xe0 Montr\xe9" "al", 80, "\xe9t\xe9 \xe0..."},
+      {"Error: refused in field.faces", 100, "Erro...ces"},
+      {"Refused value cut", 140, "Refuse...e cut"},
+      {"Error: \"abcdefghijklmnopqrstuvwxyzTAIL.vue\" is", 270, "Error: \"abcd...TAIL.vue\" is"},
+      // No blank is left beside the "...".
+      {"aaaa bbbbbbbbbbbbbbbbbbb cccc", 120, "aaaa...cccc"},
+      {"\xc3\xa9t\xc3\xa9 \xc3\xa0 Montr\xc3\xa9" "al", 80, "\xc3\xa9t\xc3\xa9...al"},
+      {"\xe9t\xe9 \xe0 Montr\xe9" "al", 80, "\xe9t\xe9...al"},
+      {"\xf0\x9d\x84\x9e\xf0\x9d\x84\x9e\xf0\x9d\x84\x9e\xf0\x9d\x84\x9e\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 70,
+       "\xf0\x9d\x84\x9e\xf0\x9d\x84\x9e...\xc3\xa9\xc3\xa9"},
       {"abcdef", 30, "..."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fitTextWithEllipsis(c.text, c.width, perLetter), c.fitted) << "\"" << c.text << "\" in " << c.width;
   }
+  // A Windows-1252 start beside an end that reads as UTF-8 on its own: both read as the
+  // letters they were in the whole text.
+  const std::string mixed = "\xe9" + std::string(20, 'x') + "\xc3\xa9";
+  const std::string fitted = fitTextWithEllipsis(mixed, 70, perLetter);
+  const std::vector<unsigned int> read = readText(fitted).codePoints;
+  ASSERT_EQ(read.size(), 7u) << fitted;
+  EXPECT_EQ(read.front(), 0xe9u) << fitted;
+  EXPECT_EQ(read[5], 0xc3u) << fitted;
+  EXPECT_EQ(read[6], 0xa9u) << fitted;
 }
 
 // A single line too long for the box is wrapped into four lines; the fourth keeps the rest,
-// cut at its tail: the message's first words stay on show.
-TEST(MessageLayout, ALongLineKeepsItsHeadInTheBox) {
+// cut in its middle: the message's first words and its last stay on show.
+TEST(MessageLayout, ALongLineKeepsItsStartAndItsEndInTheBox) {
   std::string text = "Error: value refused";
   for (int i = 0; i < 40; ++i) text += " word" + std::to_string(i);
+  text += " TAIL";
   const MessageLayout layout = layoutMessage(text, 310, 1.0f, tenPerCharacter);
   ASSERT_EQ(layout.lines.size(), 4u);
   EXPECT_EQ(0u, layout.lines[0].rfind("Error: value", 0)) << layout.lines[0];
-  EXPECT_EQ(layout.lines[3].size() - 3, layout.lines[3].rfind("...")) << layout.lines[3];
-  // Two refusals sharing the box, each on a line of its own, keep their heads.
+  EXPECT_NE(std::string::npos, layout.lines[3].find("...")) << layout.lines[3];
+  EXPECT_EQ(layout.lines[3].size() - 11, layout.lines[3].rfind("word39 TAIL")) << layout.lines[3];
+  // Two refusals sharing the box, each on a line of its own, keep their starts and ends.
   std::vector<std::string> lines;
-  splitMessageLines(joinMessages({"Error: first refusal " + std::string(60, 'x'), "Error: second~refusal",
+  splitMessageLines(joinMessages({"Error: first refusal " + std::string(60, 'x') + " first-end", "Error: second~refusal",
                                   "third~of~them", "fourth"}),
                     &lines);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(0u, lines[0].rfind("Error: first refusal", 0)) << lines[0];
+  EXPECT_EQ(0u, lines[0].rfind("Error: first", 0)) << lines[0];
+  EXPECT_EQ(lines[0].size() - 9, lines[0].rfind("first-end")) << lines[0];
 }
 
 TEST(MessageLayout, JoinsTheMessagesOfSeveralStepsSoThatEachIsSeen) {
@@ -342,17 +360,17 @@ TEST(MessageLayout, PlacesLinesOnTheirBaselinesAndCentresThem) {
   EXPECT_EQ(layoutMessage("0123456789~ab", 310, 1.0f, tenPerCharacter).x, 1075);
   // Scale 2 halves the offset: (620 - 100) / 2 / 2 = 130.
   EXPECT_EQ(layoutMessage("0123456789", 620, 2.0f, tenPerCharacter).x, 1100);
-  // A line wider than the inside of the box (290 of 310 px at scale 1) keeps its head before
+  // A line wider than the inside of the box (290 of 310 px at scale 1) is cut in its middle for
   // "...", and stands inside the box.
   const MessageLayout cut = layoutMessage(std::string(20, 'w') + std::string(11, 'e') + "~x", 310, 1.0f,
                                           tenPerCharacter);
-  EXPECT_EQ(cut.lines[0], std::string(20, 'w') + std::string(6, 'e') + "...");
+  EXPECT_EQ(cut.lines[0], std::string(13, 'w') + "..." + std::string(2, 'w') + std::string(11, 'e'));
   EXPECT_EQ(cut.x, 980);
   // A name without a blank after the first wrap is cut the same way.
   const MessageLayout name = layoutMessage("ignored: " + std::string(40, 'n'), 310, 1.0f, tenPerCharacter);
   ASSERT_EQ(name.lines.size(), 2u);
   EXPECT_EQ(name.lines[0], "ignored:");
-  EXPECT_EQ(name.lines[1], std::string(26, 'n') + "...");
+  EXPECT_EQ(name.lines[1], std::string(13, 'n') + "..." + std::string(13, 'n'));
   EXPECT_GE(name.x, kMessageBoxLeft);
   // One long line is wrapped to the inside of the box.
   MessageLayout wrapped = layoutMessage(std::string(20, 'a') + " " + std::string(20, 'b') +

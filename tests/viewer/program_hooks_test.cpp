@@ -215,10 +215,10 @@ TEST(ProgramHooks, EverySceneLayerOfTheTableIsDrawnByItsOwner) {
 TEST(ProgramHooks, TheScenesTextHooksAnswerAsTheShellDoes) {
     installProgramHooks();
     ASSERT_NE(nullptr, gSceneHooks.fitMessageText);
-    const std::string longName(300, 'n');
+    const std::string longName = std::string(150, 'n') + std::string(150, 't');
     const std::string fitted = gSceneHooks.fitMessageText(longName);
     EXPECT_LT(fitted.size(), longName.size());
-    EXPECT_EQ(fitted.size() - 3, fitted.rfind("...")) << fitted;
+    EXPECT_EQ(fitted.find("n...t"), fitted.size() / 2 - 2) << "cut in its middle: " << fitted;
 
     ASSERT_NE(nullptr, gSceneHooks.beep);
     const int beeps = platformBeepCount();

@@ -3,8 +3,9 @@
 // ("Ha\xffy", a "ÿ"), is linked to the test's peer (" Initialize socket" and " Connect" clicked
 // in FILE through the real X server): every view reaches the peer, its title written as the
 // same letters in UTF-8. A view that still holds the byte (an image name holding it, which no
-// other bytes could name) cannot go: that is said once, on standard error and in the status
-// box, and nothing half is sent.
+// other bytes could name) cannot go: that is said once on standard error, in the status box
+// after whatever redraw made the view (a repaint's, a drag's, beside a key's own message), and
+// nothing half is sent.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,4 +168,60 @@ TEST_F(LinkTexts, AViewThatStillHoldsTheEndByteIsSaidOnceAndNotSent) {
     EXPECT_EQ(saidTimes(), 1) << quarry_.errors();
     EXPECT_TRUE(viewsReceived(1, 1000).empty()) << "a view reached the peer";
     EXPECT_TRUE(decoder_.pending().empty()) << "part of a view reached the peer";
+}
+
+namespace {
+
+// The lines of the status box once they stop changing (up to timeoutMs).
+int settledStatusBoxLines(testsupport::XTestDriver& user, int timeoutMs = 3000) {
+    int lines = testsupport::statusBoxLines(user), same = 0;
+    for (int waited = 0; waited < timeoutMs && same < 3; waited += 250) {
+        testsupport::XTestDriver::pause(250);
+        const int now = testsupport::statusBoxLines(user);
+        same = now == lines ? same + 1 : 0;
+        lines = now;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A view that cannot go (an image name in it holds the byte 0xFF) whose first redraw is a drag's
+// in the model window: the notice (four lines) stands in the status box once the drag is over,
+// and again after a later drag; standard error has it once.
+TEST_F(LinkTexts, TheUnsentViewNoticeIsOnTheScreenAfterADrag) {
+    startLinked("-v " + testsupport::quoted("animoutbase frame\xff"));
+    if (HasFatalFailure()) return;
+    const std::string said = "quarry: Sync: the view was not sent: its \"animoutbase\" holds the byte 0xFF";
+    for (int drag = 1; drag <= 2; ++drag) {
+        SCOPED_TRACE("drag " + std::to_string(drag));
+        user_.moveTo(300, 250);
+        testsupport::XTestDriver::pause(150);
+        user_.press(1);
+        user_.glideTo(420, 250, 10, 15);
+        testsupport::XTestDriver::pause(100);
+        user_.release(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.errors().find(said) != std::string::npos; },
+                                           testsupport::kStepWaitMs))
+            << quarry_.errors() << quarry_.logTail();
+        EXPECT_GE(settledStatusBoxLines(user_), 4) << "the notice in the status box after the drag";
+    }
+    const std::string errors = quarry_.errors();
+    EXPECT_EQ(errors.find(said), errors.rfind(said)) << "said once: " << errors;
+    EXPECT_TRUE(viewsReceived(1, 500).empty()) << "a view reached the peer";
+}
+
+// The same view whose first redraw is a key's (k, the 3D cursor shown, which says so): the box
+// holds the key's own message and the notice beside it, not the key's message alone.
+TEST_F(LinkTexts, TheUnsentViewNoticeStandsBesideAKeysOwnMessage) {
+    startLinked("-v " + testsupport::quoted("animoutbase frame\xff"));
+    if (HasFatalFailure()) return;
+    const int cursorSaid = quarry_.logCount("3D cursor displayed");
+    user_.moveTo(300, 250);
+    ASSERT_TRUE(user_.tapKey("k"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.logCount("3D cursor displayed") > cursorSaid; },
+                                       testsupport::kStepWaitMs))
+        << quarry_.logTail();
+    EXPECT_GE(settledStatusBoxLines(user_), 5) << "the key's message and the notice's four lines";
+    EXPECT_NE(quarry_.errors().find("Sync: the view was not sent"), std::string::npos) << quarry_.errors();
 }

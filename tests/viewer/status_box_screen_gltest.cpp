@@ -4,8 +4,11 @@
 // a partial image's area is outlined over the model while its name is asked, and a name left
 // empty says "Output file cancelled" as the whole window's does; a screen annotation chosen
 // from the menu is drawn with the whole window, which a picture then holds; and a title
-// typed in place keeps every one of its accented letters.
+// typed in place keeps every one of its accented letters. An image the data animation cannot
+// write, the start's notices of several kinds and a -so folder that cannot be written are said
+// in the status box; the Image Extent radios show the choice of " Sweep area" at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,6 +84,16 @@ std::vector<unsigned> pictureAsScreen(const fs::path& path) {
     return pixels;
 }
 
+// A data set of three lines of twenty points with a time field, which the data animation
+// animates (with -v 'zfield z').
+bool writeTimedDataSet(const fs::path& path) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 3;
+    plan.pointsPerLine = 20;
+    plan.time = true;
+    return tools::writeScatterFile(path.string(), plan);
+}
+
 class StatusBoxOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -114,11 +127,7 @@ protected:
 // data's " Frame time (seconds)" -1 are refused. The field shows the value in effect again and
 // the refusal stands on the status box, straight after Return and a second later.
 TEST_F(StatusBoxOnScreen, AnimationRefusalsStayOnShowWithTheValueInEffect) {
-    tools::ScatterFilePlan plan;
-    plan.lines = 3;
-    plan.pointsPerLine = 20;
-    plan.time = true;
-    ASSERT_TRUE(tools::writeScatterFile((dir / "t.dat").string(), plan));
+    ASSERT_TRUE(writeTimedDataSet(dir / "t.dat"));
     start("600x500", "t.dat -v 'zfield z'");
     testsupport::tapWithModifier(user, "Control_L", "5");
     testsupport::XTestDriver::pause(1000);
@@ -300,6 +309,158 @@ TEST_F(StatusBoxOnScreen, ATitleOf140AccentedLettersIsTypedWhole) {
     testsupport::waitUntil(
         [&] { return (written = testsupport::vueFileWord(out, "maintitle")) == "\"" + expected + "\""; }, 30000);
     EXPECT_EQ("\"" + expected + "\"", written) << "letters kept: " << (written.size() - 2) / 2;
+}
+
+namespace {
+
+// How often a line stands on standard error.
+int linesSaying(const std::string& errors, const std::string& line) {
+    int count = 0;
+    for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + line.size())) ++count;
+    return count;
+}
+
+}  // namespace
+
+// quarry t.dat (a data set animated by time) with the animation's images on (SGI images): a
+// pipe at the first image's name ends the data animation (ANIMATION, Ctrl+T) at once, and a
+// folder at the second image's name ends it after one image. Each refusal is said once on
+// standard error and stands in the status box, as the 3D grid sweep's does; with every name
+// free the animation writes its images.
+TEST_F(StatusBoxOnScreen, ADataAnimationsRefusedImageIsSaidInTheStatusBox) {
+    ASSERT_TRUE(writeTimedDataSet(dir / "t.dat"));
+    ASSERT_EQ(::mkfifo((dir / "animate_1.rgb").c_str(), 0644), 0);
+    start("600x500", "t.dat -v 'zfield z' -v 'animouton 1' -v 'outputformat 1'");
+    testsupport::tapWithModifier(user, "Control_L", "5");
+    testsupport::XTestDriver::pause(1000);
+    struct Road {
+        const char* what;
+        std::string said;  // the refusal on standard error
+    };
+    const Road roads[] = {
+        {"a pipe at the first image",
+         "quarry: Error: \"animate_1.rgb\" is a pipe, not a file: it cannot be written.\n"},
+        {"a folder at the second image",
+         "quarry: Error: \"animate_2.rgb\" is a folder, not a file: it cannot be written.\n"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        if (&road == &roads[1]) {
+            fs::remove(dir / "animate_1.rgb");
+            fs::create_directory(dir / "animate_2.rgb");
+        }
+        testsupport::tapWithModifier(user, "Control_L", "t");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return linesSaying(quarry.errors(), road.said) > 0; }, 20000))
+            << quarry.errors() << quarry.logTail();
+        // Sampled while the program settles and a while after.
+        for (int sample = 0; sample < 4; ++sample) {
+            testsupport::XTestDriver::pause(700);
+            EXPECT_GE(testsupport::statusBoxLines(user), 3) << "the refusal in the status box, sample " << sample;
+        }
+        EXPECT_EQ(linesSaying(quarry.errors(), road.said), 1) << quarry.errors();
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir / "animate_1.rgb")) << "the first image of the second run";
+    EXPECT_FALSE(fs::exists(dir / "animate_3.rgb")) << "the animation went on past the folder";
+    // With every name free the images are written.
+    fs::remove(dir / "animate_1.rgb");
+    fs::remove(dir / "animate_2.rgb");
+    testsupport::tapWithModifier(user, "Control_L", "t");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fs::is_regular_file(dir / "animate_3.rgb"); }, 20000))
+        << quarry.errors() << quarry.logTail();
+    EXPECT_TRUE(fs::is_regular_file(dir / "animate_2.rgb"));
+}
+
+// The start's notices, two misspelt -v keywords and four -v values refused: six notices on
+// standard error, each once, and in the status box the first four with how many more (five
+// lines), not those of one kind alone.
+TEST_F(StatusBoxOnScreen, EveryNoticeOfTheStartIsShownOrCountedInTheStatusBox) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "m.faces"));
+    start("600x500", "m.faces -v 'azimth 3' -v 'zexg 1' -v 'azimuth xx' -v 'inclination yy' -v 'zoom zz' "
+                     "-v 'zexag qq'");
+    const std::string errors = quarry.errors();
+    for (const char* said : {"ignored: -v \"azimth 3\"", "ignored: -v \"zexg 1\"", "azimuth xx not a number",
+                             "inclination yy not a number", "zoom zz not a number", "zexag qq not a number"})
+        EXPECT_EQ(linesSaying(errors, said), 1) << said << "\n" << errors;
+    EXPECT_EQ(testsupport::statusBoxLines(user), 5) << "four notices and how many more";
+    EXPECT_NE(quarry.log().find("and 2 more."), std::string::npos) << quarry.logTail();
+}
+
+// -so naming a pipe or a file, or a folder that is not there: output is off, and why is said,
+// on standard error and in the status box (five lines: the folder, that it cannot be written,
+// why, and that output is off); a folder there takes the views.
+TEST_F(StatusBoxOnScreen, ASyncOutputFolderThatCannotBeUsedIsSaidWithTheReason) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "m.faces"));
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    std::ofstream(dir / "plain") << "a file\n";
+    fs::create_directory(dir / "out");
+    struct Case {
+        const char* folder;
+        const char* reason;  // "" for a folder that takes the views
+    };
+    const Case cases[] = {{"pipe", "it is a pipe, not a folder"},
+                          {"plain", "it is a file, not a folder"},
+                          {"missing", "it does not exist"},
+                          {"out", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        for (const char* left : {"err.txt", "log.txt"}) fs::remove(dir / left);
+        start("600x500", std::string("m.faces -so ") + c.folder);
+        const std::string errors = quarry.errors();
+        if (*c.reason == '\0') {
+            EXPECT_EQ(errors.find("cannot be written"), std::string::npos) << errors;
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::is_empty(dir / "out"); }, 10000)) << "a view published";
+        } else {
+            const std::string said = std::string("quarry: Error: synchronized output directory \"") + c.folder +
+                                     "\" cannot be written: " + c.reason + ". Output is off.\n";
+            EXPECT_EQ(linesSaying(errors, said), 1) << errors;
+            EXPECT_EQ(testsupport::statusBoxLines(user), 5) << "the refusal and its reason in the status box";
+        }
+        quarry.stop();
+    }
+}
+
+// OUTPUT (Ctrl+1): " Sweep area" sets partial mode and " Clear box" entire mode; the Image
+// Extent radios show the choice as soon as it is made, while the program waits and while the
+// image's name is asked, without the menu being drawn again.
+TEST_F(StatusBoxOnScreen, TheImageExtentRadiosShowTheChoiceOfSweepAreaAndClearBox) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "m.faces"));
+    start("600x500", "m.faces -v 'outputformat 1'", "SV_DISABLE_SENSITIVITY=1");
+    testsupport::tapWithModifier(user, "Control_L", "1");
+    testsupport::XTestDriver::pause(700);
+    // The diamonds of " Entire image" (top edge at design y 700) and " Partial image" (668),
+    // 19 units wide with their right edges at x 39.
+    auto diamond = [&](int top) { return user.readScreen(970 + 39 - 20, menuRow(top) - 1, 22, 22); };
+    const std::vector<unsigned> entireChosen = diamond(700), partialNotChosen = diamond(668);
+    ASSERT_GT(differing(entireChosen, partialNotChosen), 10) << "a chosen diamond stands out from the other";
+
+    const int sweeps = quarry.logCount("Partial image mode");
+    user.moveTo(970 + 55 - 17, menuRow(338 - 10));  // " Sweep area"'s key box
+    user.click(1);
+    ASSERT_TRUE(quarry.waitForLog("Press the left mouse button")) << quarry.logTail();
+    user.moveTo(150, 120);
+    user.press(1);
+    user.glideTo(430, 380);
+    testsupport::XTestDriver::pause(200);
+    user.release(1);
+    ASSERT_TRUE(waitForAnother("Partial image mode", sweeps)) << quarry.logTail();
+    testsupport::XTestDriver::pause(700);
+    EXPECT_EQ(differing(diamond(668), entireChosen), 0) << "\" Partial image\" chosen";
+    EXPECT_EQ(differing(diamond(700), partialNotChosen), 0) << "\" Entire image\" no longer chosen";
+
+    const int asked = quarry.logCount("Please enter image file name");
+    ASSERT_TRUE(user.tapKey("Print"));
+    ASSERT_TRUE(waitForAnother("Please enter image file name", asked)) << quarry.logTail();
+    testsupport::XTestDriver::pause(500);
+    EXPECT_EQ(differing(diamond(668), entireChosen), 0) << "\" Partial image\" chosen while the name is asked";
+    const int cancelled = quarry.logCount("Output file cancelled");
+    ASSERT_TRUE(user.tapKey("Return"));
+    ASSERT_TRUE(waitForAnother("Output file cancelled", cancelled)) << quarry.logTail();
+
+    user.moveTo(970 + 55 - 17, menuRow(306 - 10));  // " Clear box"'s key box
+    user.click(1);
+    testsupport::XTestDriver::pause(1000);
+    EXPECT_EQ(differing(diamond(700), entireChosen), 0) << "\" Entire image\" chosen again";
+    EXPECT_EQ(differing(diamond(668), partialNotChosen), 0) << "\" Partial image\" no longer chosen";
 }
 
 // quarry m.faces -v 'maintitle "Coupe"' -v 'subtitle "<70000 letters>"': the subtitle is

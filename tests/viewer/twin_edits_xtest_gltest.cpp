@@ -33,6 +33,9 @@ using testsupport::ListWindow;
 
 namespace {
 
+// What asks for another name after " Save as..." refused one, under the refusal.
+constexpr const char* kAskedAgain = "\nEnter another name:";
+
 constexpr int kRecords = 300;
 // The model window fills 900 x 800 pixels at the screen's top-left corner: its middle shows
 // the middle of the well's straight line. The menu window stands at (970, 0), 310 x 1024.
@@ -482,7 +485,7 @@ TEST_F(TwinOfferOnScreen, SaveAsIntoTheFileInterpolatedAgainOrAnotherLoadedSetsI
     testsupport::typeText(user_, "twin\r");
     EXPECT_TRUE(quarry_.waitForLog("Error: the well is interpolated\nagain into \"twin.dat\":\nsave the edits under\nanother name."))
         << logTail();
-    ASSERT_TRUE(waitForLogCount(kName, 2)) << "the name was not asked again\n" << logTail();
+    ASSERT_TRUE(waitForLogCount(kAskedAgain, 1)) << "the name was not asked again\n" << logTail();
     EXPECT_EQ(logCount("File saved to\ntwin.dat."), 0) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << "the refused name reached the overwrite question\n" << logTail();
     EXPECT_EQ(records("twin.dat"), kRecords) << "twin.dat was written before the well was interpolated again";
@@ -491,7 +494,7 @@ TEST_F(TwinOfferOnScreen, SaveAsIntoTheFileInterpolatedAgainOrAnotherLoadedSetsI
     testsupport::typeText(user_, "control\r");
     EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\" is\nloaded as another\ndata set: choose\nanother name."))
         << logTail();
-    ASSERT_TRUE(waitForLogCount(kName, 3)) << "the name was not asked again\n" << logTail();
+    ASSERT_TRUE(waitForLogCount(kAskedAgain, 2)) << "the name was not asked again\n" << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << "the refused name reached the overwrite question\n" << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "control.dat"), controlBefore);
     testsupport::typeText(user_, "kept\r");
@@ -880,7 +883,7 @@ TEST_F(SpellingsOnScreen, SaveAsNamingALoadedFileByAnotherNameIsRefusedAndAskedA
     const char* const kName = "Please enter new .dat\nfile name to save, then\npress <return>:";
     keyOverModel("s", "Control_L");
     ASSERT_TRUE(waitForLogCount(kName, 1)) << logTail();
-    int asked = 1;
+    int asked = 0;
     for (const char* answer : {"lnk", "hard", "alias/base"}) {
         SCOPED_TRACE(answer);
         // Each is said with the loaded set's own name for the file.
@@ -889,7 +892,7 @@ TEST_F(SpellingsOnScreen, SaveAsNamingALoadedFileByAnotherNameIsRefusedAndAskedA
         const int before = logCount(refusal);
         testsupport::typeText(user_, std::string(answer) + "\r");
         EXPECT_TRUE(waitForLogCount(refusal, before + 1)) << logTail();
-        ASSERT_TRUE(waitForLogCount(kName, ++asked)) << "the name was not asked again\n" << logTail();
+        ASSERT_TRUE(waitForLogCount(kAskedAgain, ++asked)) << "the name was not asked again\n" << logTail();
         EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
         EXPECT_EQ(logCount("File saved to"), 0) << logTail();
         EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
@@ -1257,7 +1260,7 @@ TEST_F(WriteTargetsOnScreen, TheOpenCaptureFileIsRefusedAsInterpolationOutputAnd
     ASSERT_TRUE(waitForLogCount(kSaveAsName, 1)) << logTail();
     testsupport::typeText(user_, "cap\r");
     EXPECT_TRUE(waitForLogCount(kRefusal, 2)) << logTail();
-    ASSERT_TRUE(waitForLogCount(kSaveAsName, 2)) << "the name was not asked again\n" << logTail();
+    ASSERT_TRUE(waitForLogCount(kAskedAgain, 1)) << "the name was not asked again\n" << logTail();
     testsupport::typeText(user_, "\r");
     EXPECT_TRUE(quarry_.waitForLog("Save data file cancelled.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
@@ -1474,7 +1477,7 @@ TEST_F(WriteTargetsOnScreen, SaveAsThroughADanglingLinkToALoadedSetsFileIsRefuse
     ASSERT_TRUE(waitForLogCount(kSaveAsName, 1)) << logTail();
     testsupport::typeText(user_, "dl\r");
     EXPECT_TRUE(quarry_.waitForLog("Error: \"dl.dat\" is\nloaded as another\ndata set: choose\nanother name.")) << logTail();
-    ASSERT_TRUE(waitForLogCount(kSaveAsName, 2)) << "the name was not asked again\n" << logTail();
+    ASSERT_TRUE(waitForLogCount(kAskedAgain, 1)) << "the name was not asked again\n" << logTail();
     EXPECT_FALSE(fs::exists(dir_ / "base.dat")) << "base.dat was made again through the link";
     testsupport::typeText(user_, "\r");
     EXPECT_TRUE(quarry_.waitForLog("Save data file cancelled.")) << logTail();

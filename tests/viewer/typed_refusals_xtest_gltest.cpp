@@ -6,6 +6,7 @@
 // said and stays said, and so does a Z contour interval too fine for the contours on show,
 // which is replaced by a fitted one, and what OUTPUT's image size button says.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -481,21 +482,46 @@ TEST_F(TypedRefusalsXTest, ALongAccentedRefusalIsDrawnWholeAfterTheKeysRedraw) {
     EXPECT_GT(messagePixelsOnScreen(), 300);
 }
 
-// A refusal too long for its line keeps its head (what was refused) and loses its tail: two
-// names of a missing folder that differ only in their last letters leave the same status box
-// after Print Screen; two that differ in their first letters do not.
-TEST_F(TypedRefusalsXTest, ALongRefusalKeepsItsHeadOnTheStatusBox) {
-    const std::string middle(120, 'm');
-    const std::string names[3] = {"/nowhere-a" + middle + "-tail-one/shot", "/nowhere-a" + middle + "-tail-two/shot",
-                                  "/nowhere-b" + middle + "-tail-one/shot"};
-    std::vector<unsigned> boxes[3];
-    for (int i = 0; i < 3; ++i) {
+// A refusal too long for its line is cut in its middle: its start (what was refused) and its
+// end (the end of the name) both stand. Two names of a missing folder that differ only in
+// their middle letters leave the same status box after Print Screen; two that differ in their
+// first letters, or in their last, do not.
+TEST_F(TypedRefusalsXTest, ALongRefusalKeepsItsStartAndItsEndOnTheStatusBox) {
+    const std::string half(60, 'm');
+    const std::string names[4] = {"/nowhere-a" + half + "x" + half + "-tail-one/shot",
+                                  "/nowhere-a" + half + "y" + half + "-tail-one/shot",
+                                  "/nowhere-b" + half + "x" + half + "-tail-one/shot",
+                                  "/nowhere-a" + half + "x" + half + "-tail-two/shot"};
+    std::vector<unsigned> boxes[4];
+    for (int i = 0; i < 4; ++i) {
         clearMessages();
         printScreenAndType(names[i]);
         ASSERT_EQ(0u, shownMessageText().rfind("Error: Directory", 0)) << shownMessageText();
         boxes[i] = statusBoxOnScreen(user);
     }
     EXPECT_GT(messagePixelsOnScreen(), 300);
-    EXPECT_EQ(boxes[0], boxes[1]) << "the tails, which differ, are cut away";
-    EXPECT_NE(boxes[0], boxes[2]) << "the heads, which differ, are shown";
+    EXPECT_EQ(boxes[0], boxes[1]) << "the middles, which differ, are cut away";
+    EXPECT_NE(boxes[0], boxes[2]) << "the starts, which differ, are shown";
+    EXPECT_NE(boxes[0], boxes[3]) << "the ends of the names, which differ, are shown";
+
+    // A pipe whose name (84 letters and TAIL) is too long for its line: the end of the name and
+    // the word after it stand. The box left by Print Screen is the refusal drawn at once, and
+    // not the one drawn with another last word.
+    testsupport::ScratchDir dir;
+    std::string name;
+    for (int i = 0; i < 84; ++i) name += static_cast<char>('a' + i % 10);
+    const std::string pipe = dir.file(name + "TAIL.rgb");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    clearMessages();
+    printScreenAndType(dir.file(name + "TAIL"));
+    const std::string refusal = shownMessageText();
+    const size_t is = refusal.find("TAIL.rgb\" is~");
+    ASSERT_NE(std::string::npos, is) << refusal;
+    const std::vector<unsigned> left = statusBoxOnScreen(user);
+    std::string otherWord = refusal;
+    otherWord.replace(is + 10, 2, "IS");
+    showMessageBox(otherWord, 1);
+    EXPECT_NE(left, statusBoxOnScreen(user)) << "the word after the name is not on show";
+    showMessageBox(refusal, 1);
+    EXPECT_EQ(left, statusBoxOnScreen(user));
 }

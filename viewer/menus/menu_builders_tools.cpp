@@ -126,8 +126,7 @@ void selectAnimationKind() {
     for (int i = 0; i < gMenuCounts[kAnimation].radios; ++i) {
         const MenuRadio& radio = gMenuPanels[kAnimation].radios[i];
         if (radio.callback != wanted) continue;
-        menuSelectRadio(kAnimation, radio.group, i);
-        if (gCurrentMenu == kAnimation) menuRedrawRadioGroup(i);
+        menuShowRadioChoice(kAnimation, radio.group, i);
     }
 }
 void onGrowingLinesRadio() {

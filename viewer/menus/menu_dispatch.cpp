@@ -210,6 +210,12 @@ void menuRedrawRadioGroup(int index) {
     });
 }
 
+void menuShowRadioChoice(int menu, int group, int index) {
+    if (!isMenuBuilt(menu)) return;
+    menuSelectRadio(menu, group, index);
+    if (menu == gCurrentMenu) menuRedrawRadioGroup(index);
+}
+
 void menuRedrawSlider(int index, int kind, int state, int prompt, int front) {
     if (!isSliderIndex(kind, index)) return;
     drawIntoMenuWindows(front, [&] { drawSliderPart(index, kind, state, 0, 0); });

@@ -104,6 +104,10 @@ void stepDial();
 void menuRedrawButton(int index, int state, int kind);
 // Every radio of the group of radio index, each in its own look.
 void menuRedrawRadioGroup(int index);
+// A command's choice of radio index of a built menu among its group (menuSelectRadio), drawn at
+// once when that menu is on show: the diamonds never show a choice no longer in effect, also
+// while a question that follows is asked. Nothing for a menu not built yet.
+void menuShowRadioChoice(int menu, int group, int index);
 // A slider's track of kind 4, 8 or 17 with its handles; with state 2 and prompt set the
 // prompt line is refreshed afterwards.
 void menuRedrawSlider(int index, int kind, int state, int prompt, int front);

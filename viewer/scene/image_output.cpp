@@ -30,6 +30,7 @@
 #include "platform/private_directory.h"
 #include "platform/process.h"
 #include "viewer/commands/commands.h"
+#include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/axes_drawing.h"
@@ -772,7 +773,8 @@ int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
     // A frame beyond the last number an index holds ends the animation (frames stepped by
     // hand are not counted ahead).
     if (const std::string refused = animationIndexRefusal(sequence.start, n); !refused.empty()) {
-        postError(refused);
+        beep();
+        postMessage(1, refused.c_str(), 1);
         return 0;
     }
     const int printing = gOutputSettings.toPrinter;
@@ -790,7 +792,8 @@ int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
     gOutputSettings.outputName.clear();
     gOutputSettings.toPrinter = printing;
     if (!done) {
-        postError(error);
+        beep();
+        postMessage(1, error.c_str(), 1);
         sayWriteFailure(error);
         return 0;
     }
@@ -860,7 +863,7 @@ namespace {
 void refusePartialImage() {
     constexpr int kOutputMenu = 9;
     gOutputSettings.partial = 0;
-    if (isMenuBuilt(kOutputMenu)) menuSelectRadio(kOutputMenu, 0, 0);
+    menuShowRadioChoice(kOutputMenu, 0, 0);
     gMenuActionState = -999;
 }
 
@@ -1123,7 +1126,7 @@ void onSweepArea() {
     o.area[2] = main.y + y0;
     o.area[3] = main.y + y1;
     o.partial = 1;
-    if (isMenuBuilt(kOutputMenu)) menuSelectRadio(kOutputMenu, 0, 1);
+    menuShowRadioChoice(kOutputMenu, 0, 1);
     char text[160];
     std::snprintf(text, sizeof text, "Partial image mode~has been set~(%d x %d).", x1 - x0, y1 - y0);
     showPrompt(1, text);
@@ -1135,7 +1138,7 @@ void onClearBox() {
     if (o.partial && getWindowHandle(gMainWindowId) != nullptr) redrawModelWindows(gMainWindowId);
     o.partial = 0;
     mainWindowRectangle(o.area);
-    if (isMenuBuilt(kOutputMenu)) menuSelectRadio(kOutputMenu, 0, 0);
+    menuShowRadioChoice(kOutputMenu, 0, 0);
 }
 
 void onFeatureNotAvailable() {

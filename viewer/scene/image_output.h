@@ -102,8 +102,10 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
 void outputImage();
 // One frame of an animation saved as sequence frame n: the whole window as drawn (also in
 // partial mode), read without drawing it again; "%s~(%s saved)" with the text and the name
-// on the prompt line. 1 when written; 0 with the message posted when it cannot be (its
-// number beyond the integers among them).
+// on the prompt line. 1 when written; 0 when it cannot be (its number beyond the integers,
+// its name refused, the disk full): beeped, said on standard error and posted in slot 1, not
+// shown yet, so that the animation, which ends there, shows it once its own clean-up (the
+// hint taken away, the menu drawn again) is over, the same way whichever animation it is.
 int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text);
 // Why frames 1..frames of a sequence starting at start cannot all be numbered (the last
 // number beyond the largest integer), "" when they can.

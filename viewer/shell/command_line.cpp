@@ -264,6 +264,9 @@ int showHelpFile(char** argv, const char* name, int argc, int toFile) {
         // name being no file is said as every writer says it.
         const std::string reason = lastWriteFailure();
         sayWriteFailure(std::string(argv[1]) + ": nothing written: " + reason);
+        // Without a user to answer, the box would be written to standard error as well: the
+        // line above has said it there, once.
+        if (platformIsNonInteractive()) return 1;
         std::string text = lastWriteRefusal();
         if (text.empty()) {
             char opened[1200];

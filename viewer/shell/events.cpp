@@ -141,6 +141,9 @@ PlatformWindow getEvent(Getter getter, int* x, int* y, int* code, int* pressed) 
         PlatformMessage message;
         if (!platformPeekMessage(message, false)) {
             if (pollSynchronisation(getter)) continue;
+            // A repaint's redraw while the main loop waits is an action of its own: what it
+            // noted for the box is shown before the wait goes on.
+            if (getter == Getter::Main && isMainLoopWaiting()) showNoticesAfterAction();
             platformWaitMessage(-1);
             continue;
         }

@@ -273,7 +273,7 @@ std::vector<std::string> gFileCycleNotices;
 
 // A notice of the start: on standard error and in the log at once, in the status box once
 // the start-up shows it (lines of the box split at '~'). What and why come first: several
-// notices shown together are cut to one line each, keeping their heads.
+// notices shown together are cut to one line each, keeping their starts and ends.
 void noteAtStart(const std::string& notice, const std::string& line = std::string()) {
     if (line.empty()) {
         writeProgramLine(notice, true);

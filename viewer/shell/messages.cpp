@@ -204,6 +204,51 @@ void showStandingFailure(const std::string& text) {
 
 bool isBlankMessage(const std::string& text) { return text.find_first_not_of(" \t~\r\n") == std::string::npos; }
 
+namespace {
+
+std::vector<std::string> gNoticesAfterAction;
+// The text showNoticesAfterAction put in the box last.
+std::string gNoticesShown;
+
+// A text as its words run, its line breaks as blanks: a text the box shows with others, each
+// on one line, is still found in it.
+std::string asOneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '~' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+void noteAfterAction(const std::string& text) {
+  if (isBlankMessage(text)) return;
+  if (std::find(gNoticesAfterAction.begin(), gNoticesAfterAction.end(), text) == gNoticesAfterAction.end())
+    gNoticesAfterAction.push_back(text);
+}
+
+void showNoticesAfterAction() {
+  if (gNoticesAfterAction.empty()) return;
+  // What the action posted and has not shown comes first.
+  if (hasPendingMessage()) postMessage(0, nullptr, -1);
+  std::vector<std::string> notices;
+  notices.swap(gNoticesAfterAction);
+  const std::string shown = shownMessageText();
+  if (!shown.empty() && shown == gNoticesShown) return;
+  std::vector<std::string> texts;
+  if (!isBlankMessage(shown)) texts.push_back(shown);
+  const std::string shownWords = asOneLine(shown);
+  bool added = false;
+  for (const std::string& notice : notices) {
+    if (shownWords.find(asOneLine(notice)) != std::string::npos) continue;
+    texts.push_back(notice);
+    added = true;
+  }
+  if (!added) return;
+  gNoticesShown = joinMessages(texts);
+  showStandingFailure(gNoticesShown);
+}
+
 long long saidMessageMark() { return gSaidCount; }
 
 long long countSaidMessage() { return ++gSaidCount; }
@@ -332,25 +377,37 @@ int wrapMessageLine(const std::string& text, int width, std::vector<std::string>
   return static_cast<int>(lines->size());
 }
 
+namespace {
+
+// The text with its middle left out for "...": its first (kept + 1) / 2 and its last kept / 2
+// characters, each read as in the whole text, without blanks beside the "...".
+std::string textAroundEllipsis(const std::string& text, size_t characters, size_t kept) {
+  std::string head = textPrefix(text, (kept + 1) / 2);
+  std::string tail = kept / 2 > 0 ? textSlice(text, characters - kept / 2) : std::string();
+  while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.pop_back();
+  const size_t start = tail.find_first_not_of(" \t");
+  tail.erase(0, start == std::string::npos ? tail.size() : start);
+  return joinTexts({head, "...", tail});
+}
+
+}  // namespace
+
 std::string fitTextWithEllipsis(const std::string& text, int width,
                                 const TextMeasure& measure) {
   if (measure(text) <= width) return text;
-  const std::string ellipsis = "...";
-  // The longest head of whole characters that fits before the "...": the widths grow with
-  // the head, so the search halves the count of characters each step.
-  size_t fits = 0, tooMany = textCharacterCount(text);
+  // The most characters kept around the "..." that fit: the widths grow with the count, so
+  // the search halves it each step.
+  const size_t characters = textCharacterCount(text);
+  size_t fits = 0, tooMany = characters;
   while (tooMany - fits > 1) {
     const size_t middle = fits + (tooMany - fits) / 2;
-    if (measure(textPrefix(text, middle) + ellipsis) <= width) {
+    if (measure(textAroundEllipsis(text, characters, middle)) <= width) {
       fits = middle;
     } else {
       tooMany = middle;
     }
   }
-  std::string head = textPrefix(text, fits);
-  // The cut falls between words where it can: no blank is left before the "...".
-  while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.pop_back();
-  return head + ellipsis;
+  return textAroundEllipsis(text, characters, fits);
 }
 
 std::string fitMessageText(const std::string& text) {

@@ -127,6 +127,17 @@ void forgetSaidMessage();
 // frame drew over it (over the model window), unless the redraw said something of its own.
 void redrawKeepingMessage(const std::function<void()>& redraw);
 
+// A notice of what a redraw did on its own, beside what its action asked for (a view the link
+// could not send), for the box once that action is over: the caller says it on standard error
+// and in the log; the box shows it when the main loop next waits (showNoticesAfterAction),
+// after whatever the action said, which it joins (joinMessages) rather than covers, so that it
+// is on the screen after whatever redraw made it, a drag's, a key's or a repaint's.
+void noteAfterAction(const std::string& text);
+// Shows the notices noted since it last ran (what waits in the slots shown first) beside the
+// text the box shows, unless that holds them already; they then stand through the frames that
+// follow, as a failed load does. Nothing when none was noted. Main loop only.
+void showNoticesAfterAction();
+
 // ---------------------------------------------------------------- an element's command
 
 // How a box that commands speak in answers the element runner: whether a message said since
@@ -151,7 +162,7 @@ void runElementCommand(const std::function<void()>& command, const std::function
                        const MessageVoice& voice = statusBoxVoice());
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
-// lines; else one line each, fitted to the box (its head kept, "..." for its tail), the
+// lines; else one line each, fitted to the box (cut in its middle for "..."), the
 // fifth line telling how many more there were. The texts themselves when there is one.
 std::string joinMessages(const std::vector<std::string>& texts);
 
@@ -173,9 +184,9 @@ int splitMessageLines(const std::string& text, std::vector<std::string>* lines);
 // the line count (at least 1).
 int wrapMessageLine(const std::string& text, int width, std::vector<std::string>* lines,
                     const TextMeasure& measure = measureMessageText);
-// The text itself when it fits width pixels; otherwise the longest head of the text, of
-// whole characters, that fits together with "..." after it: what a message says, and why,
-// comes first, and only its tail is lost.
+// The text itself when it fits width pixels; otherwise the text cut in its middle, by whole
+// characters, for "...": as many characters as fit, half from its start (what a message
+// says) and half from its end (the end of a name, the reason after it), so that both stand.
 std::string fitTextWithEllipsis(const std::string& text, int width,
                                 const TextMeasure& measure = measureMessageText);
 // fitTextWithEllipsis (text, menu window width - 25).
@@ -195,8 +206,8 @@ constexpr int kMessageBoxLeft = 980, kMessageBoxRight = 1270;
 constexpr int kMessageBoxBottom = 868, kMessageBoxTop = 992;
 // Lays out a message for a menu window of menuWidth pixels and x scale menuScaleX: split
 // into lines, a single line wrapped to the inside of the status box; any line still wider
-// than that inside (the fourth line of a wrapped one, a long name without blanks) keeps its
-// head and loses its tail to "..." (fitTextWithEllipsis). The lines are centred by
+// than that inside (the fourth line of a wrapped one, a long name without blanks) is cut in
+// its middle for "..." (fitTextWithEllipsis). The lines are centred by
 // the widest (left edge 970 + (menuWidth - widest) / 2 / menuScaleX when that offset is at
 // least 5, else 975), baselines 985 - the offsets of its line count.
 MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,

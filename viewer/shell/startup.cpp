@@ -167,16 +167,26 @@ void postStartNotices() {
     symbols.swap(gSymbolFileNotice);
     if (!symbols.empty()) notices.push_back(symbols);
     if (notices.empty()) return;
+    // What the start's view refused (its -v values, its view file's) is said as the notices
+    // are: each one of the list, which then counts every notice it cannot show, rather than
+    // one text of several lines among them (or covered by them once it had been shown).
+    const std::vector<std::string> refused = vueReadRefusals();
+    const std::string refusedText = refused.empty() ? std::string() : joinMessages(refused);
+    std::vector<std::string> before;
     int kind = 1;
-    for (int slot = 3; slot >= 1; --slot) {
-        const MessageSlot& waiting = gMessageSlots[slot - 1];
-        if (!waiting.filled) continue;
-        notices.insert(notices.begin(), waiting.text);
-        kind = std::max(kind, waiting.kind);
-        break;
+    bool waiting = false;
+    for (int slot = 3; slot >= 1 && !waiting; --slot) {
+        const MessageSlot& posted = gMessageSlots[slot - 1];
+        if (!posted.filled) continue;
+        waiting = true;
+        kind = std::max(kind, posted.kind);
+        before = posted.text == refusedText ? refused : std::vector<std::string>{posted.text};
     }
-    // A symbol file left out stands as every failed load does.
-    if (!symbols.empty()) postStandingMessage(kind, joinMessages(notices), 3);
+    if (!waiting && !refusedText.empty() && standingFailure() == refusedText) before = refused;
+    const bool refusalsTaken = !refused.empty() && before == refused;
+    notices.insert(notices.begin(), before.begin(), before.end());
+    // A symbol file left out, or a refused value, stands as every failed load does.
+    if (!symbols.empty() || refusalsTaken) postStandingMessage(kind, joinMessages(notices), 3);
     else postMessage(kind, joinMessages(notices).c_str(), 3);
 }
 
@@ -601,14 +611,26 @@ MainLoopAction handleMainLoopEvent(InputEvent event) {
     return action;
 }
 
+namespace {
+// Set while the main loop waits for its next event.
+bool gMainLoopWaiting = false;
+}  // namespace
+
 void runMainLoop(EventSource source) {
     InputEvent event;
     for (;;) {
         answerExitRequest();
-        if (!source(event)) return;
+        // What a redraw of the action just handled noted for the box, after what it said.
+        showNoticesAfterAction();
+        gMainLoopWaiting = true;
+        const bool taken = source(event);
+        gMainLoopWaiting = false;
+        if (!taken) return;
         handleMainLoopEvent(event);
     }
 }
+
+bool isMainLoopWaiting() { return gMainLoopWaiting; }
 
 bool takeInputEvent(InputEvent& event) {
     event.window = getInputEvent(&event.x, &event.y, &event.code, &event.pressed);

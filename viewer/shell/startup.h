@@ -91,8 +91,11 @@ MainLoopAction handleMainLoopEvent(InputEvent event);
 // Source of the main loop's events (getInputEvent normally; tests give a script). Returns
 // false to leave the loop (only scripted sources do).
 using EventSource = bool (*)(InputEvent& event);
-// Runs the main loop over the source until it returns false (never with getInputEvent).
+// Runs the main loop over the source until it returns false (never with getInputEvent). Before
+// each wait it shows what the last action's redraws noted for the box (showNoticesAfterAction).
 void runMainLoop(EventSource source);
+// Whether the main loop waits for its next event (a modal loop of an action does not).
+bool isMainLoopWaiting();
 // The event source of the running program.
 bool takeInputEvent(InputEvent& event);
 

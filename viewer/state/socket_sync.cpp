@@ -568,26 +568,25 @@ void writeSocketSyncOutput() {
     }
     // The wire ends a file with the byte 0xFF: a text shown in the window that holds it goes
     // in UTF-8, as the same letters. A view that still holds it (a name of a file or a field
-    // holding that byte) cannot go, and is said once, until a view goes again.
+    // holding that byte) cannot go: said once on standard error and in the log, until a view
+    // goes again, and in the box after every action whose redraw made such a view, beside what
+    // that action said (a drag says nothing, a key its own message).
     const std::string view = vueFileText(0, VueShownTexts::WithoutEndByte);
     if (const size_t at = view.find(kEndOfFile); at != std::string::npos) {
+        // The keyword of the entry that holds it (a list's continued line begins blank).
+        size_t start = view.rfind('\n', at);
+        while (start != std::string::npos && start > 0 && start + 1 < view.size() &&
+               (view[start + 1] == '\t' || view[start + 1] == ' '))
+            start = view.rfind('\n', start - 1);
+        const std::string line = view.substr(start == std::string::npos ? 0 : start + 1);
+        const std::string keyword = line.substr(0, line.find_first_of(" \t\n"));
+        const std::string text = "Sync: the view was not sent:~its \"" + keyword +
+                                 "\" holds the byte~0xFF, which ends a file~on the link.";
         if (!l.unsentViewSaid) {
             l.unsentViewSaid = true;
-            // The keyword of the entry that holds it (a list's continued line begins blank).
-            size_t start = view.rfind('\n', at);
-            while (start != std::string::npos && start > 0 && start + 1 < view.size() &&
-                   (view[start + 1] == '\t' || view[start + 1] == ' '))
-                start = view.rfind('\n', start - 1);
-            const std::string line = view.substr(start == std::string::npos ? 0 : start + 1);
-            const std::string keyword = line.substr(0, line.find_first_of(" \t\n"));
-            const std::string text = "Sync: the view was not sent:~its \"" + keyword +
-                                     "\" holds the byte~0xFF, which ends a file~on the link.";
-            // Said after the frame that wrote the view, over what was said before it (the
-            // highest slot is the one shown), and it stands through the frames that follow
-            // until something else is said.
             writeProgramLine(text, true);
-            postStandingMessage(1, text, 3);
         }
+        noteAfterAction(text);
         return;
     }
     l.unsentViewSaid = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/held_files.h"
+#include "data/input_file.h"
 #include "data/paths.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -97,7 +98,6 @@ struct SyncDirState {
     std::vector<std::string> listing;
     int outputCounter = 1;
     bool outputFailureSaid = false;   // a failed write was said; again only after a success
-    bool passedOverSaid = false;      // an output name passed over was said (once a run)
     std::set<std::string> passedOver; // input names left alone (said once each)
     std::set<std::string> undeleted;  // applied input files that could not be deleted
     std::vector<std::string> startNotices;
@@ -187,6 +187,20 @@ std::string absoluteDirectory(const std::string& directory) {
     return error ? directory : absolute.lexically_normal().string();
 }
 
+// Why a folder named for synchronisation cannot be used: that nothing is there, what stands
+// there when it is no folder, or the system's words; fallback when none of these tells.
+std::string unusableFolderReason(const std::string& directory, int error, const char* fallback) {
+    std::error_code failure;
+    const std::filesystem::file_status status = std::filesystem::status(directory, failure);
+    if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
+    if (failure) return failure.message();
+    if (!std::filesystem::is_directory(status)) {
+        const std::string what = describeNonRegularInput(directory.c_str());
+        return "it is " + (what.empty() ? std::string("a file") : what) + ", not a folder";
+    }
+    return error != 0 ? std::strerror(error) : fallback;
+}
+
 void noteAtStart(const std::string& text) {
     // The terminal hears of it at once; the status box once the model is shown.
     writeProgramLine(text, true);
@@ -200,9 +214,12 @@ void startDirectorySync(const std::string& inputDir, const std::string& outputDi
         const std::string directory = absoluteDirectory(inputDir);
         std::vector<std::string> probe;
         bool failed = true;
+        errno = 0;
         if (pathExists(directory.c_str())) listDirByType(directory, 106, probe, &failed);
         if (failed) {
-            noteAtStart("Error: synchronized input directory~\"" + inputDir + "\"~cannot be read. Input is off.");
+            const std::string reason = unusableFolderReason(directory, errno, "it cannot be listed");
+            noteAtStart("Error: synchronized input directory~\"" + inputDir + "\"~cannot be read:~" + reason +
+                        ".~Input is off.");
         } else {
             setSyncInputDir(directory);
             setSyncDeleteAfterRead(1);
@@ -210,8 +227,11 @@ void startDirectorySync(const std::string& inputDir, const std::string& outputDi
     }
     if (!outputDir.empty()) {
         const std::string directory = absoluteDirectory(outputDir);
+        errno = 0;
         if (!pathExists(directory.c_str()) || !isWritableDirectory(directory.c_str())) {
-            noteAtStart("Error: synchronized output directory~\"" + outputDir + "\"~cannot be written. Output is off.");
+            const std::string reason = unusableFolderReason(directory, errno, "no file can be made in it");
+            noteAtStart("Error: synchronized output directory~\"" + outputDir + "\"~cannot be written:~" + reason +
+                        ".~Output is off.");
         } else {
             setSyncOutputDir(directory);
         }
@@ -247,10 +267,10 @@ void writeSyncOutput() {
     // Each view is published under a name of its own through the one writer, as every
     // output is: made anew beside its name and renamed onto it, never through a link. A name
     // the run holds (a file loaded or a view read, by any spelling) or one the writer refuses
-    // (another user's entry in a sticky folder) is passed over for the next: said once. Where
-    // no name takes the view, that is said once, until a view is published again.
+    // (another user's entry in a sticky folder) is passed over for the next: said, each name
+    // once. Where no name takes the view, that is said once, until a view is published again.
     constexpr int kMostNamesTried = 16;
-    std::string passedName, passedReason, lastName, lastReason;
+    std::string passed, lastName, lastReason;  // passed: what says the names passed over
     ReplacingOptions options;
     options.followOwnLinks = false;
     options.plainTemporaryName = true;
@@ -280,20 +300,15 @@ void writeSyncOutput() {
                 return;
             } else {
                 s.outputFailureSaid = false;
-                if (!passedName.empty() && !s.passedOverSaid) {
-                    s.passedOverSaid = true;
-                    sayNow("Synchronized output: \"" + passedName + "\"~passed over (" + passedReason +
-                           "):~view published as \"" + getBaseName(final) + "\".");
-                }
+                // Each name is tried once (the counter moves on): each passed over is said.
+                if (!passed.empty()) sayNow(passed + ":~view published as \"" + getBaseName(final) + "\".");
                 clearErrors();
                 return;
             }
         }
         if (isLogging()) logLinef("Synchronized output: %s passed over: %s", final.c_str(), reason.c_str());
-        if (passedName.empty()) {
-            passedName = getBaseName(final);
-            passedReason = reason;
-        }
+        passed += (passed.empty() ? "Synchronized output: \"" : ",~\"") + getBaseName(final) + "\"~passed over (" +
+                  reason + ")";
         lastName = getBaseName(final);
         lastReason = reason;
         clearErrors();

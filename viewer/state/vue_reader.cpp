@@ -375,6 +375,14 @@ std::string describeVueValuePlace() {
     return "(file " + context.path + ", line " + std::to_string(line) + ")";
 }
 
+std::vector<std::string> vueReadRefusals() {
+    std::vector<std::string> said;
+    if (gContext == nullptr) return said;
+    said = gContext->refusals;
+    if (gContext->refusalsLeftOut > 0) said.push_back(std::to_string(gContext->refusalsLeftOut) + " more vue values refused.");
+    return said;
+}
+
 void refuseVueValue(const std::string& text) {
     // A message box holds five lines: more refusals than these are counted, not kept.
     constexpr size_t kMostRefusalsSaid = 4;
@@ -385,16 +393,13 @@ void refuseVueValue(const std::string& text) {
     // a view read from the menus, a script's, a peer's), as a file that fails to load is; the
     // log keeps each refusal whole, the box may have to shorten several.
     writeProgramLine(refusal, true);
-    // Standing in the box through the frames that follow the read, until something else is said.
     if (context.refusals.size() >= kMostRefusalsSaid) {
         ++context.refusalsLeftOut;
-        std::vector<std::string> said = context.refusals;
-        said.push_back(std::to_string(context.refusalsLeftOut) + " more vue values refused.");
-        postStandingMessage(1, joinMessages(said), 2);
-        return;
+    } else {
+        context.refusals.push_back(refusal);
     }
-    context.refusals.push_back(refusal);
-    postStandingMessage(1, joinMessages(context.refusals), 2);
+    // Standing in the box through the frames that follow the read, until something else is said.
+    postStandingMessage(1, joinMessages(vueReadRefusals()), 2);
 }
 
 void reportUnreadableColorFile(const std::string& name) {

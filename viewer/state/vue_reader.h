@@ -125,6 +125,9 @@ const void* vueFilesOwner();
 
 // The context of the latest (or running) read; null before the first read.
 VueReadContext* getVueReadContext();
+// What the latest read refused, as its box says it (joinMessages of these): each refusal kept
+// with its place, and the count of those left out as one more text. Empty before any read.
+std::vector<std::string> vueReadRefusals();
 // Takes the current context out of the reader (a nested read then makes its own) and gives
 // it to the caller; restoreVueReadContext frees whatever context exists meanwhile and puts
 // the given one back. Used around a model load in the middle of a read.
