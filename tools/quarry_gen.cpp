@@ -563,7 +563,7 @@ int makeLegacyGrid(int argc, char** argv) {
     plan.withProjection = projection;
     errno = 0;
     if (!tools::writeBytes(argv[2], tools::buildLegacyGrid(plan))) {
-        sayCannotWrite(argv[2], errno);
+        sayCannotWrite(argv[2]);
         return 1;
     }
     return 0;
