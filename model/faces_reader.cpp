@@ -33,6 +33,12 @@ namespace {
 Surf* gSurfTable = nullptr;
 int gSurfCount = 0;
 
+// While a surface whose failure was said already is loaded again, its failures are not
+// written again (they still reach the last-error store).
+std::atomic<bool> gReportsQuiet{false};
+long gLoadFailuresSaid = 0;
+std::string gLastLoadFailure;
+
 // Logs the text at Warning level, leaves it in the last-error store and returns 1280.
 int refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int refuse(const char* format, ...) {
@@ -41,7 +47,7 @@ int refuse(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    LogWrite(kLogWarning, "%s", text);
+    if (!gReportsQuiet.load(std::memory_order_relaxed)) LogWrite(kLogWarning, "%s", text);
     setWarningText("%s", text);
     return kStatusError;
 }
@@ -1624,9 +1630,7 @@ bool loadFromKeptBuffer(KeptLoads& loads, Surf* surface, uint64_t vertexBytes, u
     return true;
 }
 
-}  // namespace
-
-int SurfRd(Face*, Surf* surface, Vol*) {
+int loadSurface(Face*, Surf* surface, Vol*) {
     SurfUnload(surface);
     Container* container = surface->container;
     if (!container || !container->file) return refuse("Faces file: surface \"%s\" has no open file", surface->name ? surface->name : "");
@@ -1675,6 +1679,25 @@ int SurfRd(Face*, Surf* surface, Vol*) {
             if (surface->cells[c] > 0) handedOut += surface->cells[c];
     }
     return finishSurface(container, surface, handedOut);
+}
+
+}  // namespace
+
+long SurfLoadFailuresSaid() { return gLoadFailuresSaid; }
+const std::string& SurfLastLoadFailure() { return gLastLoadFailure; }
+
+int SurfRd(Face* model, Surf* surface, Vol* tree) {
+    const bool said = (surface->state & kSurfStateLoadFailureSaid) != 0;
+    gReportsQuiet.store(said, std::memory_order_relaxed);
+    const int status = loadSurface(model, surface, tree);
+    gReportsQuiet.store(false, std::memory_order_relaxed);
+    if (status != 0 && !said) {
+        surface->state |= kSurfStateLoadFailureSaid;
+        ++gLoadFailuresSaid;
+        const char* text = getMessageText();
+        gLastLoadFailure = text != nullptr ? text : "";
+    }
+    return status;
 }
 
 bool SurfReadInParts(bool inParts) { return gReadInParts.exchange(inParts); }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "data/container.h"
 #include "model/faces.h"
@@ -93,6 +94,12 @@ void SurfForgetTable(const Surf* table);
 // warning when the read fails or the block breaks the file's numbering (the surface is
 // then left unloaded).
 int SurfRd(Face* model, Surf* surface, Vol* tree);
+// A surface that cannot be read is tried again by every pass that needs it, but its reason is
+// said once: the first failure of each surface is written and counted, the later ones only
+// fail. The count of failures said so far in the run, and the text of the last one ("" for
+// none), for a caller that shows it to the user once the pass is drawn.
+long SurfLoadFailuresSaid();
+const std::string& SurfLastLoadFailure();
 // Surfaces of at least this many nodes are read and decoded in parts that helper threads
 // share with the loading thread (data/part_pool.h), unless SurfReadInParts(false).
 constexpr uint32_t kSurfNodesInParts = uint32_t{1} << 15;

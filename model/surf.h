@@ -46,7 +46,8 @@ enum : int32_t {
     kSurfStateUseMask = 0xF0,
     kSurfStateFromFile = 0x100,
     kSurfStateDrawnSecond = 0x400,
-    kSurfStateDrawnFirst = 0x800
+    kSurfStateDrawnFirst = 0x800,
+    kSurfStateLoadFailureSaid = 0x1000  // a failed load of this surface has been said
 };
 
 // Edge codes of a node (the edge from its corner to the next).

@@ -25,6 +25,7 @@
 #include "support/user_script.h"
 #include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/faces_writer.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -498,6 +499,46 @@ TEST_F(StatusBoxOnScreen, AnOptionValueLongerThanAnyViewLineIsRefusedInTheStatus
         } else {
             EXPECT_EQ(0, lines) << "a start without it says nothing in the status box";
         }
+        quarry.stop();
+    }
+}
+
+// A faces file whose bottom surface breaks the file's numbering (a node names a node past the
+// surface's last), seen from below: the model is drawn without that surface, and why is said
+// once, with the file and the surface, in the status box and on standard error, however often
+// the view is drawn again; the same model whole says nothing.
+TEST_F(StatusBoxOnScreen, ASurfaceTheFacesFileCannotGiveIsSaidOnceWithItsReason) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken surface" : "whole model");
+        FacesFileDescription description;
+        if (broken) description.defect = FacesDefect::NodeWordOutOfRange;
+        std::string reason;
+        ASSERT_TRUE(writeFacesFile((dir / "m.faces").string(), description, nullptr, &reason)) << reason;
+        start("600x500", "m.faces -v 'inclination -40'");
+        // Frames drawn again by a user turning the model.
+        for (int turn = 0; turn < 3; ++turn) {
+            user.moveTo(300, 250);
+            user.press(1);
+            user.glideTo(340, 260);
+            user.release(1);
+            testsupport::XTestDriver::pause(500);
+        }
+        testsupport::XTestDriver::pause(1000);
+        const std::string said = "names node";
+        const std::string errors = quarry.errors();
+        int lines = 0;
+        for (size_t at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1)) ++lines;
+        if (!broken) {
+            EXPECT_EQ(0, lines) << errors;
+            EXPECT_EQ(0, quarry.logCount(said)) << quarry.logTail();
+            quarry.stop();
+            continue;
+        }
+        EXPECT_EQ(1, lines) << "said once on standard error: " << errors;
+        EXPECT_NE(std::string::npos, errors.find("Faces file m.faces: node 0 of surface \"Horizon_0\" names node"))
+            << errors;
+        EXPECT_TRUE(quarry.waitForLog("surface \"Horizon_0\" names node")) << quarry.logTail();
+        EXPECT_GT(statusInkOnceDrawn(user), 50) << "the reason stands in the status box";
         quarry.stop();
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/face_draw.h"
+#include "model/faces_reader.h"
 #include "model/faces.h"
 #include "model/index_range.h"
 #include "model/triangle_visitor.h"
@@ -19,6 +20,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
@@ -430,6 +432,13 @@ void drawFacesModel(WindowRecord& record) {
 
     if (gDisplaySettings.volumetrics && rebuild) {
         d.enclosedVolume = (model->flags & (kFaceHeaderBit3 | kFaceHeaderBit4)) ? -1.0 : FaceCalVolume(model);
+    }
+    // A surface the file cannot give is left out of the picture and tried again by the next
+    // pass; why is said once, in the box as on standard error.
+    static long failuresShown = 0;
+    if (SurfLoadFailuresSaid() != failuresShown) {
+        failuresShown = SurfLoadFailuresSaid();
+        postStandingMessage(1, SurfLastLoadFailure(), 3);
     }
     record.rebuildDisplayList = 0;
     setCursorShape(previousCursor);
