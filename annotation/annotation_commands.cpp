@@ -109,6 +109,9 @@ struct AnnotationReader {
     int firstChar = 0;
     std::string line;         // the current line, kept so that it can be pushed back
     bool pushedBack = false;  // the current line is to be used again
+    // Past the file's leading '#' lines (its header and attribute block), whose own readers
+    // read them first and said what they passed over.
+    bool pastLeadingLines = false;
     CurrentSets current;
     float lineDefaultPriority = 0;
     float polygonDefaultPriority = 0;
@@ -145,8 +148,10 @@ bool nextLine(AnnotationReader& r) {
     }
     std::string rest;
     bool tooLong = false;
+    char firstByte = '\0';
     if (r.firstChar > 0) {
         const char first = static_cast<char>(r.firstChar);
+        firstByte = first;
         r.firstChar = 0;
         r.line.clear();
         if (first != '\n') {
@@ -156,11 +161,12 @@ bool nextLine(AnnotationReader& r) {
             if (tooLong) r.line.clear();
             if (!r.line.empty() && r.line.back() == '\r') r.line.pop_back();
         }
-    } else if (!annotation_detail::readRestOfLine(r.stream, r.line, &tooLong)) {
+    } else if (!annotation_detail::readRestOfLine(r.stream, r.line, &tooLong, &firstByte)) {
         return false;
     }
     ++r.lineCounter;
-    if (tooLong) annotation_detail::reportOverlongLine(r.file(), r.lineCounter);
+    if (firstByte != '#') r.pastLeadingLines = true;
+    if (tooLong && r.pastLeadingLines) annotation_detail::reportOverlongLine(r.file(), r.lineCounter);
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "pol/pol.h"
 #include "pol/polygon_set.h"
 #include "platform/program_lines.h"
+#include "platform/temp_files.h"
 
 AnnotationPlotGrid gAnnotationPlotGrid;
 
@@ -582,7 +583,7 @@ std::string makeDumpFileName(const char* prefix, int fileType) {
         char name[512];
         std::snprintf(name, sizeof name, "%s%d%s", prefix, n, extension != nullptr ? extension : "");
         struct stat info;
-        if (stat(name, &info) != 0) {
+        if (lstat(name, &info) != 0) {
             gDumpCounter = n + 1;
             return name;
         }
@@ -622,16 +623,37 @@ int writePolygonSetFile(const char* path, int set, const char* format) {
     return status;
 }
 
+namespace {
+
+// Writes a set to the first dump name that is free, made exclusively: a name already taken
+// (a file, or a link another user left, pointing anywhere) is passed over, never written
+// through. The name made goes to *path; 0, or -1 with the last error set.
+int writeDumpFile(const char* prefix, int set, std::string* path) {
+    for (;;) {
+        *path = makeDumpFileName(prefix, 73);
+        std::FILE* stream = platformCreateNewFile(*path, 0666);
+        if (stream == nullptr && errno == EEXIST) continue;
+        if (stream == nullptr) {
+            setError(-8, "Cannot write to file '%s': %s", path->c_str(), std::strerror(errno));
+            return -1;
+        }
+        int status = writePolygonList(stream, set, nullptr, nullptr);
+        if (std::fclose(stream) != 0) status = -1;
+        if (status != 0) setError(-8, "Cannot write to file '%s': %s", path->c_str(), std::strerror(errno));
+        return status;
+    }
+}
+
+}  // namespace
+
 void dumpPolygonSetsOnError(int, const char* firstName, int firstSet, const char* secondName, int secondSet) {
     platformWriteProgramLinef("PSpolyNot error with %s and %s", firstName, secondName);
     const char* debug = std::getenv("DERADERU");
     if (debug == nullptr || std::strstr(debug, "poly") == nullptr) return;
     resetDumpCounter();
-    const std::string first = makeDumpFileName(firstName, 73);
-    const std::string second = makeDumpFileName(secondName, 73);
+    std::string first, second;
     // A dump that cannot be written is reported; the viewer goes on.
-    if (writePolygonSetFile(first.c_str(), firstSet, nullptr) != 0 ||
-        writePolygonSetFile(second.c_str(), secondSet, nullptr) != 0) {
+    if (writeDumpFile(firstName, firstSet, &first) != 0 || writeDumpFile(secondName, secondSet, &second) != 0) {
         platformWriteProgramLinef("Error: %s", getErrorText() != nullptr ? getErrorText() : "");
         return;
     }

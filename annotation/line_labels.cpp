@@ -21,7 +21,8 @@ double measureText(const std::string& text, int font, double height, int weight)
     if (font != 0) krtSetfnt(font);
     float width = 0;
     krtQltxsz(text.c_str(), static_cast<int>(text.size()), static_cast<float>(height), width);
-    return width + static_cast<double>(text.size()) * (weight - 1) * std::min(0.1 * height, 0.008);
+    // Bold widens each letter, however many bytes its reading takes.
+    return width + static_cast<double>(textCharacterCount(text)) * (weight - 1) * std::min(0.1 * height, 0.008);
 }
 
 double lineArcLength(const double* x, const double* y, int lastIndex, double xScale, double yScale) {

@@ -17,9 +17,10 @@ constexpr size_t kProblemListLimit = 8192;
 
 }  // namespace
 
-bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong) {
+bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong, char* firstByte) {
     const InputLine read = readBoundedLine(stream, line, kLongestRecordLine);
     if (tooLong != nullptr) *tooLong = read == InputLine::TooLong;
+    if (firstByte != nullptr) *firstByte = line.empty() ? '\0' : line[0];
     if (read == InputLine::TooLong) line.clear();
     return read != InputLine::End;
 }

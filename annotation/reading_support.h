@@ -10,8 +10,9 @@ namespace annotation_detail {
 // Reads the rest of the current line (up to its LF, which is consumed) into `line`, without
 // the line end (a CR before the LF, or a lone CR at the end, is dropped). A line longer than
 // any record holds is passed over: `line` is then empty and *tooLong (when given) true. False
-// at end of file with nothing read.
-bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong = nullptr);
+// at end of file with nothing read. *firstByte (when given) is the line's first byte, also of
+// a line passed over (0 for an empty line).
+bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong = nullptr, char* firstByte = nullptr);
 // Says on standard error that a line too long was passed over, with its file and line.
 void reportOverlongLine(const char* file, int line);
 

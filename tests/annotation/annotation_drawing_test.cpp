@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <numeric>
 #include <random>
@@ -16,6 +18,7 @@
 #include "annotation/ear_clipping.h"
 #include "annotation/line_labels.h"
 #include "annotation_test_support.h"
+#include "data/file_types.h"
 #include "krtdev/krtdev.h"
 #include "pol/polygon_set.h"
 #include "support/recording_device.h"
@@ -278,6 +281,43 @@ TEST_F(DrawAnnotationTest, TheDumpNamesFilesItCannotWriteAndGoesOn) {
     PolygonSet::free(set);
 }
 
+// With DERADERU "poly" a failed cut writes its two sets to the first free dump names of the
+// working folder: a name another user took with a link (pointing at a file not there yet) is
+// passed over (the numbers count on across both sets), and nothing is made where the link
+// points.
+TEST_F(DrawAnnotationTest, TheDumpPassesOverANameTakenByALink) {
+    const int parent = PolygonSet::create(), hole = PolygonSet::create();
+    const double x[3] = {0, 1, 0}, y[3] = {0, 0, 1};
+    PolygonSet::addPolygon(x, y, 3, parent, 0);
+    PolygonSet::addPolygon(x, y, 3, hole, 0);
+    testsupport::ScratchDir dir;
+    const std::string extension = getFileTypeExtension(73);
+    const std::string planted = dir.file("elsewhere.txt");
+    ASSERT_EQ(symlink(planted.c_str(), dir.file("parent0" + extension).c_str()), 0);
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const char* debug = std::getenv("DERADERU");
+    const std::string previous = debug != nullptr ? debug : "";
+    setenv("DERADERU", "poly", 1);
+    testing::internal::CaptureStderr();
+    dumpPolygonSetsOnError(8, "parent", parent, "hole", hole);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (debug != nullptr) setenv("DERADERU", previous.c_str(), 1);
+    else unsetenv("DERADERU");
+    std::filesystem::current_path(start);
+    EXPECT_FALSE(std::filesystem::exists(planted)) << "nothing is written through the link";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("parent0" + extension)));
+    for (const std::string name : {"parent1", "hole2"}) {
+        std::ifstream in(dir.file(name + extension));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "POLYGON \"\" \"\" 1\n 0 0\n 1 0\n 0 1\n") << name;
+    }
+    EXPECT_NE(said.find("Polygons dumped to parent1" + extension + " and hole2" + extension + "."), std::string::npos)
+        << said;
+    PolygonSet::free(parent);
+    PolygonSet::free(hole);
+}
+
 TEST_F(DrawAnnotationTest, AStrokeFontWithoutItsFileDrawsInSimplexAndUnknownSymbolsAreReportedOnce) {
     // Three texts in font 5 where no font files are: the built-in strokes, one message at most.
     testsupport::ScratchDir empty;
@@ -372,6 +412,18 @@ TEST_F(LineLabelsTest, AUtf8LabelIsDrawnAsItsWindows1252Twin) {
                                        cy, angles),
               0);
     EXPECT_EQ(cx.size(), 5u);
+}
+
+// A bold label widens by its letters, whatever its reading: a UTF-8 label measures as its
+// Windows-1252 twin at every weight, so that its gap and its letters' places match.
+TEST_F(LineLabelsTest, ABoldLabelWidensByItsLettersNotItsBytes) {
+    const std::string utf8 = "Faille \xc3\xa9 \xc3\xbc \xc2\xb0", windows1252 = "Faille \xe9 \xfc \xb0";
+    for (int weight : {1, 3, 5}) {
+        SCOPED_TRACE(weight);
+        EXPECT_NEAR(measureText(utf8, 1, 0.3, weight), measureText(windows1252, 1, 0.3, weight), 1e-6);
+    }
+    // The weight adds (letters) x (weight - 1) x min(0.1 x height, 0.008).
+    EXPECT_NEAR(measureText(utf8, 1, 0.3, 3) - measureText(utf8, 1, 0.3, 1), 12 * 2 * 0.008, 1e-5);
 }
 
 TEST_F(LineLabelsTest, OverlappingGapsMakeOneGapAndAGapAtTheStartLeavesNoLeadingPart) {

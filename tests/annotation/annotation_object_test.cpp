@@ -6,6 +6,7 @@
 #include <random>
 
 #include "annotation_test_support.h"
+#include "data/input_file.h"
 
 using annotation_test::OpenedAnnotation;
 using annotation_test::describeTree;
@@ -179,6 +180,34 @@ TEST_F(AnnotationObjectTest, AnObjectOnAStreamReadsItsTreeFromThatStream) {
     EXPECT_DOUBLE_EQ(low, 2.0);
     destroyDataObject(object);
     std::fclose(stream);
+}
+
+// A line too long to read is said once, by the reader that reads it first: one of the
+// attribute block (read again from the start by the command reader) and one of the commands
+// make two reports, whether the object was opened by its path or on a stream.
+TEST_F(AnnotationObjectTest, ALineTooLongIsSaidOnceByItsOwnReader) {
+    const std::string path = dir.file("long.ann");
+    AnnotationFileBuilder builder;
+    builder.attribute("attributes", "s").attribute("remark", std::string(kLongestRecordLine + 5, 'y'));
+    builder.attribute("type", "line").line("SETATR s").line("SRFLNE").point(3, 4).point(5, 6);
+    builder.line("REMARK " + std::string(kLongestRecordLine + 5, 'x')).line("SRFLNE").point(1, 1).point(2, 2);
+    ASSERT_TRUE(builder.write(path));
+    for (bool onStream : {false, true}) {
+        SCOPED_TRACE(onStream ? "on a stream" : "by its path");
+        FILE* stream = onStream ? std::fopen(path.c_str(), "r") : nullptr;
+        ::testing::internal::CaptureStderr();
+        DataObject* object = createAnnotationObject(stream, path.c_str(), nullptr, nullptr);
+        void* structure = nullptr;
+        if (object != nullptr) object->structure(object, &structure);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(object, nullptr) << getErrorText();
+        EXPECT_EQ(describeTree(static_cast<AnnotationNode*>(structure)), "L2 L2");
+        size_t reports = 0;
+        for (size_t at = said.find("longer than"); at != std::string::npos; at = said.find("longer than", at + 1)) ++reports;
+        EXPECT_EQ(reports, 2u) << said;
+        destroyDataObject(object);
+        if (stream != nullptr) std::fclose(stream);
+    }
 }
 
 TEST(AnnotationScale, DefaultScaleIsANiceStepOfTheLargerExtent) {

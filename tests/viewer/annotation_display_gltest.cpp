@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "annotation/annotation_device.h"
+#include "data/input_file.h"
 #include "support/gl_window_fixture.h"
 #include "support/line_coverage.h"
 #include "support/list_windows.h"
@@ -321,6 +322,36 @@ TEST_F(AnnotationDisplayTest, SkippedCommandsAreCountedWithTheLineOfTheFirst) {
     const std::string good = writeAnnotation("good.ann", {"SRFLNE", "100 500", "900 500"});
     ASSERT_EQ(loadSecondaryFile(good.c_str(), 14, 1), kSecondaryLoaded);
     EXPECT_EQ(slot(3), "");
+}
+
+// What the reader passes over with a line on standard error (an unknown entry of a set, a
+// command line too long to read) is said once for the load and its drawing, as every
+// refusal is; the rest of the file is still shown and its skipped commands still counted.
+TEST_F(AnnotationDisplayTest, LinesPassedOverAreSaidOnceOnStandardError) {
+    loadModel();
+    tools::AnnotationFileBuilder file;
+    file.attribute("color_def", "1: 255/0/0").attribute("attributes", "red").attribute("type", "line");
+    file.attribute("shade", "dark");
+    file.line("SETATR red").line("SRFLNE").line("100 500").line("900 500");
+    file.line("REMARK " + std::string(kLongestRecordLine + 10, 'x'));
+    file.line("SETCHR 1 x");
+    const std::string path = (dir_ / "passed.ann").string();
+    ASSERT_TRUE(file.write(path));
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    ::testing::internal::CaptureStderr();
+    const int loaded = loadSecondaryFile(path.c_str(), 14, 1);
+    const std::string warning = slot(3);
+    const std::vector<unsigned char> picture = render();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(loaded, kSecondaryLoaded);
+    EXPECT_EQ(count(errors, "Unrecognized annotation entry: shade"), 1u) << errors.substr(0, 2000);
+    EXPECT_EQ(count(errors, "Annotation line longer than"), 1u) << errors.substr(0, 2000);
+    EXPECT_GT(redIn(picture), 0) << "the line is drawn";
+    EXPECT_EQ(warning.rfind("Warning: 1 problem(s) in~\"passed.ann\" skipped", 0), 0u) << warning;
 }
 
 // " Select annotation file" with the loaded file clicked again in the file list (a real

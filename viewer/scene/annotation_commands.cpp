@@ -81,6 +81,12 @@ double widthFromEnvironment(const char* name) {
     return width;
 }
 
+// The line defaults of a plot: QLI_DEFAULT_LINE_WIDTH and QLI_DEFAULT_BOLD_WIDTH.
+void applyLineDefaultsFromEnvironment() {
+    setAnnotationKindDefaults(kAttrLine, widthFromEnvironment("QLI_DEFAULT_LINE_WIDTH"), 1, 1, 50);
+    setBoldLineDefault(2, widthFromEnvironment("QLI_DEFAULT_BOLD_WIDTH"));
+}
+
 void recordModelFrame() {
     AnnotationFrame& frame = gAnnotationDevice.frame;
     for (int axis = 0; axis < 3; ++axis) {
@@ -692,6 +698,10 @@ int loadPlanarAnnotation() {
     showPrompt(1, "Reading " + s.path + "...");
     AnnotationFileSettings settings;
     ColorDefinitions colors;
+    // The commands are read now, once, with the line defaults every plot uses (the same at
+    // each plot of the run), so that what the reader skips is said at the load and each line
+    // it passes over reaches standard error once.
+    applyLineDefaultsFromEnvironment();
     clearErrors();
     // What cannot be opened at all (missing, a folder, a pipe, a device, a link loop) is not
     // handed to the reader, which would say it again in words of its own.
@@ -704,18 +714,11 @@ int loadPlanarAnnotation() {
         // The header's own problems are said as every loaded file's are (sayHeaderProblems).
         if (getMessageCode() != 0 && s.object->messages.value_or("") != getMessageText())
             problems.push_back(getMessageText());
-        // The commands are read at the first drawing, with the plot defaults of that moment;
-        // a reading of a second copy now finds what the reader skips, so that it is said at
-        // once (the problems do not depend on the defaults).
         clearErrors();
-        if (DataObject* check = createAnnotationObject(nullptr, s.path.c_str(), nullptr, nullptr)) {
-            clearErrors();
-            void* tree = nullptr;
-            if (check->structure != nullptr) check->structure(check, &tree);
-            holdsAnnotation = tree != nullptr;
-            if (getMessageCode() != 0) problems.push_back(getMessageText());
-            destroyDataObject(check);
-        }
+        void* tree = nullptr;
+        if (s.object->structure != nullptr) s.object->structure(s.object, &tree);
+        holdsAnnotation = tree != nullptr;
+        if (getMessageCode() != 0) problems.push_back(getMessageText());
         clearErrors();
     }
     uint8_t palette[64][3];
@@ -848,8 +851,7 @@ bool setAnnotationDefaults() {
     grid.elevations[3] = static_cast<float>(gModelBounds.maximum[2]);
     krtMshvue(grid.elevations, 2, 2, grid.work, 1);
     nulmap();
-    setAnnotationKindDefaults(kAttrLine, widthFromEnvironment("QLI_DEFAULT_LINE_WIDTH"), 1, 1, 50);
-    setBoldLineDefault(2, widthFromEnvironment("QLI_DEFAULT_BOLD_WIDTH"));
+    applyLineDefaultsFromEnvironment();
     return true;
 }
 
