@@ -74,6 +74,16 @@ bool gExiting = false;
 // A window of the program was asked to close while data sets hold unsaved edits: the main
 // loop offers to save and ends the program.
 bool gExitRequested = false;
+// Why -vo writes nothing, said at the start beside the other start notices.
+std::string gAfterRedrawVueStartNotice;
+
+// A name made absolute without resolving anything in it (the system resolves it when it is
+// opened), so that a later change of directory does not move it.
+std::string absoluteName(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    return error ? name : absolute.string();
+}
 
 // Ends the process (or hands the status to the tests' hook).
 [[noreturn]] void endProcess(int status) {
@@ -155,6 +165,8 @@ void noteSymbolFileAtStart() {
 
 void postStartNotices() {
     std::vector<std::string> notices = takeFileCycleNotices();
+    if (!gAfterRedrawVueStartNotice.empty()) notices.push_back(gAfterRedrawVueStartNotice);
+    gAfterRedrawVueStartNotice.clear();
     for (const std::string& notice : takeSyncStartNotices()) notices.push_back(notice);
     noteSymbolFileAtStart();
     std::string symbols;
@@ -329,12 +341,15 @@ void runQuarry(int argc, char** argv) {
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();
     platformSetLogSink(logPlatformLine);
-    // -vo's file after every redraw (kept absolute, so that a later change of directory does
-    // not move it).
+    // -vo's file after every redraw: its folder is opened now and held for the run (a later
+    // change of directory, or another user's rename, does not move it); one that does not
+    // exist is said, and no view is written.
     if (!gCommandLine.afterRedrawVue.empty()) {
-        std::string target = gCommandLine.afterRedrawVue;
-        if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
-        setAfterRedrawVue(target.c_str());
+        std::string refusal;
+        if (!setAfterRedrawVue(absoluteName(gCommandLine.afterRedrawVue).c_str(), &refusal)) {
+            writeProgramLine("-vo: " + refusal, true);
+            gAfterRedrawVueStartNotice = refusal;
+        }
     }
     // -si and -so: checked now, so that the first picture is already written.
     startDirectorySync(gCommandLine.syncInputDir, gCommandLine.syncOutputDir);
