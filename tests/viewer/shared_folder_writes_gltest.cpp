@@ -428,3 +428,28 @@ TEST_F(SharedFolderWrites, TheUsersLinkMovedOntoTheViewOutputNameIsNotWrittenThr
     EXPECT_NE(testsupport::vueFileWord(user_folder_ / "views" / "keep4.vue", "azimuth"), "")
         << "the user's own link was not written through";
 }
+
+// -vo into a folder that does not exist, or through a file taken for a folder: said at the
+// start on standard error, nothing is written (the current folder's file of that name keeps
+// its content) and the viewer runs on.
+TEST_F(SharedFolderWrites, AViewOutputFolderThatIsMissingOrNoFolderIsSaidAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    for (const Case& c : {Case{"typo/out.vue", "does not exist."}, Case{"model.faces/out.vue", "is not a directory."}}) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        std::ofstream(start_ / "out.vue") << "precious\n";
+        ASSERT_TRUE(quarry_.start(start_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=600x450+0+0",
+                                  std::string("model.faces -vo ") + c.name));
+        ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
+        // The first picture is drawn: -vo would have written after it.
+        testsupport::XTestDriver::pause(1500);
+        EXPECT_EQ(testsupport::readAll(start_ / "out.vue"), "precious\n") << "the start folder's file was written";
+        EXPECT_NE(quarry_.errors().find(c.said), std::string::npos) << quarry_.errors();
+        EXPECT_EQ(writesOf(""), 0) << quarry_.logTail();
+        EXPECT_EQ(quarry_.waitForEnd(10), -2) << "the viewer still runs";
+        endCase();
+    }
+}
