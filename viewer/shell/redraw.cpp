@@ -462,7 +462,13 @@ void writeAfterRedrawVue() {
     // A file held (the view's name may reach it by a link, a hard link or another
     // directory's way), the capture file or the log is never written over: said once, and
     // nothing is written while it is one of them. A vue file read is the view writer's own.
-    if (const std::string refused = heldFileRefusal(reached.c_str(), vueFilesOwner()); !refused.empty()) {
+    std::string refused = heldFileRefusal(reached.c_str(), vueFilesOwner());
+    // Said by the name the user gave (the file reached through the folder held is judged).
+    if (!refused.empty()) {
+        if (const std::string byName = heldFileRefusal(gAfterRedrawVuePath.c_str(), vueFilesOwner()); !byName.empty())
+            refused = byName;
+    }
+    if (!refused.empty()) {
         if (!gAfterRedrawVueRefusalSaid) {
             gAfterRedrawVueRefusalSaid = true;
             std::string text = refused;
