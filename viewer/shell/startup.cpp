@@ -77,12 +77,15 @@ bool gExitRequested = false;
 // Why -vo writes nothing, said at the start beside the other start notices.
 std::string gAfterRedrawVueStartNotice;
 
-// A name made absolute without resolving anything in it (the system resolves it when it is
-// opened), so that a later change of directory does not move it.
-std::string absoluteName(const std::string& name) {
+// A file's name with its folder resolved now, once, as the folder it names at the start (a
+// later change of directory does not move it); a folder that does not resolve is kept as
+// named, to be said.
+std::string resolvedName(const std::string& name) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-    return error ? name : absolute.string();
+    if (error) return name;
+    const std::filesystem::path folder = std::filesystem::canonical(absolute.parent_path(), error);
+    return error ? absolute.string() : (folder / absolute.filename()).string();
 }
 
 // Ends the process (or hands the status to the tests' hook).
@@ -346,7 +349,7 @@ void runQuarry(int argc, char** argv) {
     // exist is said, and no view is written.
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string refusal;
-        if (!setAfterRedrawVue(absoluteName(gCommandLine.afterRedrawVue).c_str(), &refusal)) {
+        if (!setAfterRedrawVue(resolvedName(gCommandLine.afterRedrawVue).c_str(), &refusal)) {
             writeProgramLine("-vo: " + refusal, true);
             gAfterRedrawVueStartNotice = refusal;
         }
