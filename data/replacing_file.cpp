@@ -10,6 +10,7 @@
 #include "data/input_file.h"
 #include "data/paths.h"
 #include "platform/files.h"
+#include "platform/private_directory.h"
 #include "platform/temp_files.h"
 
 namespace fs = std::filesystem;
@@ -18,6 +19,8 @@ namespace {
 
 // What a notice says of a file written as a new file beside its other names.
 const char* const kOtherNamesKeepOldContent = "it is written as a new file, and its other names keep the old content";
+// What a notice says of a link not written through.
+const char* const kLinkNotFollowed = "it is written as a new file, and the file the link named keeps the old content";
 
 // Where a write in place keeps its private copies ("" until the program names its own).
 std::string gScratchDirectory;
@@ -56,13 +59,19 @@ OutputName lookAtOutputName(const std::string& path) {
     }
     // The links of the last part followed while each is the user's own (or the system's, in
     // a folder only the user and the system may change: elsewhere another user may have moved
-    // it onto the name).
+    // it onto the name). A link of the user's in a folder where another user may rename the
+    // user's entries is judged by what it leads to (what is no file is still refused) but not
+    // written through: another user may have moved it onto the name, and the name itself is
+    // written, as a new file.
     std::string at = path;
+    bool movable = false;
     for (int hops = 0; hops < 40; ++hops) {
         PlatformNameInfo here;
         if (!platformNameInfo(at, &here)) {
             if (errno == ELOOP) {
                 looked.refusedKind = "a loop of links";
+            } else if (movable) {
+                looked.linkNotFollowed = true;
             } else {
                 // No file there yet: the link is judged by the file it points to.
                 looked.reached = at;
@@ -73,6 +82,8 @@ OutputName lookAtOutputName(const std::string& path) {
         if (!here.link) {
             if (!here.regular) {
                 looked.refusedKind = "a link whose target is " + kindOfName(at);
+            } else if (here.ownedByUser && movable) {
+                looked.linkNotFollowed = true;
             } else if (here.ownedByUser) {
                 looked.reached = at;
             }
@@ -80,6 +91,7 @@ OutputName lookAtOutputName(const std::string& path) {
         }
         const bool trusted = here.ownedByUser || (here.ownedBySystem && platformOnlyUserChangesDirectory(folderOf(at)));
         if (!trusted) return looked;
+        if (platformOthersMayMoveUserEntries(folderOf(at))) movable = true;
         std::error_code error;
         const fs::path next = fs::read_symlink(at, error);
         if (error) return looked;
@@ -149,6 +161,8 @@ std::string WriteNotice::text() const {
     size_t next = 0;
     if (otherNamesKeepOldContent) {
         said = file + " has other names, in a folder others may change: " + kOtherNamesKeepOldContent;
+    } else if (linkNotFollowed) {
+        said = file + " is a link, in a folder others may change: " + kLinkNotFollowed;
     } else if (!lost.empty()) {
         said = file + " is written " + how + ", and " + lost[0] + " could not be kept";
         next = 1;
@@ -160,6 +174,7 @@ std::string WriteNotice::text() const {
 std::string savedNoticeLines(const WriteNotice& notice) {
     std::string lines;
     if (notice.otherNamesKeepOldContent) lines = "~as a new file: its other~names keep the old content.";
+    if (notice.linkNotFollowed) lines = "~as a new file: the file its~link named keeps the old content.";
     if (notice.lost.empty()) return lines;
     std::string kept;
     for (const std::string& what : notice.lost) kept += (kept.empty() ? "" : "; ") + what + " could not be kept";
@@ -177,9 +192,9 @@ bool ReplacingFile::refuseKind(const std::string& path, const std::string& kind)
 }
 
 bool ReplacingFile::fail(const std::string& path, int code, const std::string& reason) {
-    failedPath_ = path;
+    failedPath_ = shownPath(path);
     failureCode_ = code;
-    if (!reason.empty()) failureReason_ = reason;
+    if (!reason.empty()) failureReason_ = shownPath(reason);
     errno = code;
     return false;
 }
@@ -187,6 +202,23 @@ bool ReplacingFile::fail(const std::string& path, int code, const std::string& r
 std::string ReplacingFile::refusalText() const {
     if (!refusedKind_.empty()) return unwritableNameText(failedPath_, refusedKind_);
     return folderRefusal_;
+}
+
+std::string ReplacingFile::shownPath(const std::string& text) const {
+    if (reachedFolder_.empty()) return text;
+    // Every mention of the held folder's path, named as the user named the folder (the
+    // descriptor's number is followed by a slash, a blank, a bracket or the end).
+    std::string shown;
+    size_t at = 0;
+    for (;;) {
+        const size_t found = text.find(reachedFolder_, at);
+        if (found == std::string::npos) break;
+        const size_t after = found + reachedFolder_.size();
+        const bool whole = after == text.size() || !(text[after] >= '0' && text[after] <= '9');
+        shown += text.substr(at, found - at) + (whole ? shownFolder_ : reachedFolder_);
+        at = after;
+    }
+    return shown + text.substr(at);
 }
 
 std::string ReplacingFile::failureText() const {
@@ -197,6 +229,30 @@ std::string ReplacingFile::failureText() const {
 }
 
 bool ReplacingFile::open(const std::string& target, const ReplacingOptions& options) {
+    reachedFolder_.clear();
+    shownFolder_.clear();
+    return openName(target, options);
+}
+
+bool ReplacingFile::open(const PlatformHeldFolder& folder, const std::string& name, const ReplacingOptions& options) {
+    // Every look, open, make and rename goes through the descriptor held on the folder
+    // (the process's own descriptor table leads to it whatever is renamed over its path);
+    // what is said names the folder as the user named it.
+    reachedFolder_ = folder.heldPath();
+    shownFolder_ = folder.path();
+    if (!folder.isOpen() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        const bool opened = folder.isOpen();
+        abandon();
+        notice_ = WriteNotice();
+        refusedKind_.clear();
+        keptCopy_.clear();
+        failureReason_.clear();
+        return fail(folder.pathOf(name), opened ? EINVAL : EBADF);
+    }
+    return openName(reachedFolder_ + "/" + name, options);
+}
+
+bool ReplacingFile::openName(const std::string& target, const ReplacingOptions& options) {
     abandon();
     inPlace_ = false;
     failedPath_.clear();
@@ -221,7 +277,15 @@ bool ReplacingFile::open(const std::string& target, const ReplacingOptions& opti
     // user changes between the look and the open is looked at again.
     for (int look = 0; look < 8; ++look) {
         const int decided = decide(options);
-        if (decided >= 0) return decided > 0;
+        if (decided < 0) continue;
+        // The user's own link where another user may have moved it onto the name: the name
+        // itself was written as a new file, which is said.
+        if (decided > 0 && options.followOwnLinks && looked.linkNotFollowed && notice_.empty()) {
+            notice_.file = target_;
+            notice_.linkNotFollowed = true;
+        }
+        notice_.file = shownPath(notice_.file);
+        return decided > 0;
     }
     return fail(target_, EAGAIN, "it changed again and again while it was being opened");
 }
@@ -229,6 +293,9 @@ bool ReplacingFile::open(const std::string& target, const ReplacingOptions& opti
 int ReplacingFile::decide(const ReplacingOptions& options) {
     PlatformNameInfo name;
     platformNameInfo(target_, &name);
+    // What stands at the name as judged now: the rename that puts the new file in place
+    // goes only while it still is that.
+    judged_ = name;
     // A rename over another user's entry in a sticky directory takes their file: said now,
     // before anything is written.
     if (platformIsOthersEntryInStickyDirectory(target_)) {
@@ -450,13 +517,34 @@ bool ReplacingFile::commit(bool sync) {
         failureReason_ = "the temporary file beside it was replaced";
         return fail(target_, EBUSY);
     }
-    std::error_code error;
-    fs::rename(temporary_, target_, error);
-    if (error) {
+    // The name is looked at again just before the rename: what another user put there since
+    // it was judged (a pipe, a link, another file) is not renamed over, and stays as it is.
+    PlatformNameInfo now;
+    platformNameInfo(target_, &now);
+    // (A number of a file removed may be given at once to what is made in its place: its kind
+    // and owner are compared too.)
+    if (now.exists != judged_.exists ||
+        (now.exists && (now.link != judged_.link || now.regular != judged_.regular || now.owner != judged_.owner ||
+                        now.device != judged_.device || now.inode != judged_.inode))) {
+        const std::string standing = !now.exists ? "nothing"
+                                     : now.link  ? "a link"
+                                     : !now.regular ? kindOfName(target_)
+                                                    : "another file";
         abandon();
-        return fail(target_, error.value());
+        return fail(target_, EBUSY,
+                    "what stood at its name was changed while it was written (" + standing +
+                        " stands there now); it is left as it is");
+    }
+    // Where nothing stood, nothing put there in the last moment is replaced either.
+    const bool renamed = judged_.exists ? std::rename(temporary_.c_str(), target_.c_str()) == 0
+                                        : platformRenameOntoNoName(temporary_, target_);
+    if (!renamed) {
+        const int code = errno;
+        abandon();
+        return fail(target_, code);
     }
     temporary_.clear();
+    notice_.file = shownPath(notice_.file);
     return true;
 }
 

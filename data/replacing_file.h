@@ -8,9 +8,12 @@
 //   link to one of them (lookAtOutputName): refused at open, saying what it is, before
 //   anything is written; it stays as it is.
 // - No file at the name, or a link there (which a rename replaces; a symbolic link is
-//   followed, and stays a link, only when every link on the way is the user's own and it
-//   leads to the user's own regular file or to no file yet): a new file beside it, created
-//   exclusively following no link under a fresh name, renamed over the name at commit.
+//   followed, and stays a link, only when every link on the way is the user's own, in a
+//   folder where no other user may rename the user's entries, and it leads to the user's own
+//   regular file or to no file yet; in a folder others may change, the user's link is written
+//   over as a new file, as a name with several links there is, and notice says so): a new
+//   file beside it, created exclusively following no link under a fresh name, renamed over
+//   the name at commit, once the name is seen to hold still what was judged.
 // - The user's own file with one name: a new file beside it, renamed over it, keeping its
 //   mode (with the set-user-ID, set-group-ID and sticky bits the user may set), group, access
 //   list and extended attributes, never wider (where the group cannot be given, the group's
@@ -44,7 +47,9 @@
 #include <string>
 #include <vector>
 
-struct PlatformNameInfo;
+#include "platform/files.h"
+
+class PlatformHeldFolder;
 
 // The directory of the private copies of a write in place: the program's temporary
 // directory once it names one, else the system's (TMPDIR, else /tmp).
@@ -81,6 +86,11 @@ struct OutputName {
     std::string reached;
     // The name is the user's own link to no file yet: reached is where the file is to be.
     bool danglingLink = false;
+    // The name is the user's own link (to the user's own file or to no file yet) in a folder
+    // where another user may rename the user's entries (platformOthersMayMoveUserEntries):
+    // another user may have moved it onto the name, so it is not written through; reached is
+    // "" and a write replaces the name with a new file.
+    bool linkNotFollowed = false;
 };
 OutputName lookAtOutputName(const std::string& path);
 
@@ -105,22 +115,27 @@ struct WriteNotice {
     // It has other names, in a folder others may change: it was written as a new file, and its
     // other names keep the old content.
     bool otherNamesKeepOldContent = false;
+    // It is the user's link, in a folder others may change: it was written as a new file, and
+    // the file the link named keeps the old content.
+    bool linkNotFollowed = false;
     // How it was written ("as a new file", "in place"), said with what could not be kept.
     std::string how;
     // What of its access or special bits could not be kept, each as said ("its group", "its
     // set-user-ID bit"), in the order found.
     std::vector<std::string> lost;
 
-    bool empty() const { return !otherNamesKeepOldContent && lost.empty(); }
+    bool empty() const { return !otherNamesKeepOldContent && !linkNotFollowed && lost.empty(); }
     // The sentence for standard error and the log, "" for nothing: "<file> has other names,
     // in a folder others may change: it is written as a new file, and its other names keep
-    // the old content", or "<file> is written <how>, and <what> could not be kept", each
-    // further loss after "; ".
+    // the old content", "<file> is a link, in a folder others may change: it is written as
+    // a new file, and the file the link named keeps the old content", or "<file> is written
+    // <how>, and <what> could not be kept", each further loss after "; ".
     std::string text() const;
 };
 // A writer's notice as the lines after "saved" in a status message show it, "" for none:
 // "~as a new file: its other~names keep the old content." for a file written as a new file
-// while its other names keep the old content, and "~<what> could not be kept." for what of
+// while its other names keep the old content, "~as a new file: the file its~link named keeps
+// the old content." for a link not written through, and "~<what> could not be kept." for what of
 // its access or special bits the save could not keep.
 std::string savedNoticeLines(const WriteNotice& notice);
 
@@ -137,6 +152,13 @@ public:
     // once the target is open and confirmed. False, with errno and failureText telling why,
     // when neither is possible.
     bool open(const std::string& target, const ReplacingOptions& options = ReplacingOptions());
+    // The same for the name (one part, no '/') inside a folder the program holds by its
+    // descriptor: every look at the name, the new file beside it, its open and its rename go
+    // through the descriptor, never through the folder's path, so that a folder renamed
+    // away and a link put at its path change nothing; failures and notices name the file
+    // by the folder's path as the user named it (shownPath).
+    bool open(const PlatformHeldFolder& folder, const std::string& name,
+              const ReplacingOptions& options = ReplacingOptions());
     // The open file the writer fills (null before open and after commit or abandon). A
     // writer that hands it on and has it closed elsewhere calls released() instead of
     // commit's own close.
@@ -144,8 +166,10 @@ public:
     // The file was closed by its user (after a successful close): commit only replaces.
     void released() { file_ = nullptr; }
     // Flushes and closes the file (with sync, first puts its data on the disk), then puts
-    // it in place of the target. False (target as it was, errno and failureText telling
-    // why) when any step fails.
+    // it in place of the target: the name is looked at again just before the rename, and
+    // what stands there must still be what open judged (nothing, the same link, the same
+    // file), else nothing is renamed over it. False (target as it was, errno and failureText
+    // telling why) when any step fails.
     bool commit(bool sync = false);
     // Closes and removes the temporary files; nothing when there are none.
     void abandon();
@@ -170,6 +194,9 @@ public:
     const std::string& targetPath() const { return target_; }
     // The file the writer fills ("" when none is open).
     const std::string& temporaryPath() const { return temporary_; }
+    // A path or text of this writer's as it is shown: inside a held folder, the folder as the
+    // user named it in place of the path that reaches it through its descriptor.
+    std::string shownPath(const std::string& text) const;
     // Why the last open or commit failed: the file that refused and the reason ("" after a
     // success).
     const std::string& failedPath() const { return failedPath_; }
@@ -183,6 +210,7 @@ public:
 
 private:
     bool fail(const std::string& path, int code, const std::string& reason = std::string());
+    bool openName(const std::string& target, const ReplacingOptions& options);
     // Refuses path for what stands there (OutputName::refusedKind); false.
     bool refuseKind(const std::string& path, const std::string& kind);
     bool commitInPlace(bool sync);
@@ -216,4 +244,7 @@ private:
     std::string refusedKind_;
     std::string folderRefusal_;
     WriteNotice notice_;
+    PlatformNameInfo judged_;       // what stood at the target's name when it was judged
+    std::string reachedFolder_;     // a held folder's path through its descriptor ("" for none)
+    std::string shownFolder_;       // the same folder as the user named it
 };

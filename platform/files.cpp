@@ -536,6 +536,19 @@ FILE* platformOpenTargetFile(const std::string& path, const PlatformNameInfo& ch
     return file;
 }
 
+bool platformOthersMayMoveUserEntries(const std::string& directory) {
+    struct stat status;
+    if (directory.empty() || stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return true;
+    if (status.st_uid != geteuid() && status.st_uid != 0) return true;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
+}
+
+bool platformRenameOntoNoName(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool platformOnlyUserChangesDirectory(const std::string& directory) {
     struct stat status;
     if (directory.empty() || stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;

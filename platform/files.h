@@ -125,6 +125,16 @@ FILE* platformOpenTargetFile(const std::string& path, const PlatformNameInfo& ch
 // entries of the directory: it is theirs, and neither its group nor others may write it (an
 // access list's entries for other users and groups show in the group's bits).
 bool platformOnlyUserChangesDirectory(const std::string& directory);
+// True when someone other than the user and the system's administrator may rename or remove
+// the user's entries of the directory, and so move one of the user's links onto a name in it:
+// it is another user's (its owner may always), or its group or others may write it and it is
+// not sticky (a group project folder, 2775). False for a folder only the user changes and
+// for a sticky one of the user's or the administrator's (such as /tmp).
+bool platformOthersMayMoveUserEntries(const std::string& directory);
+// Renames from onto to only while nothing stands at to (the system refuses at once, EEXIST,
+// when something does). Where the file system cannot refuse so (EINVAL), it renames as
+// rename does. False with errno otherwise.
+bool platformRenameOntoNoName(const std::string& from, const std::string& to);
 // Gives the new file to the access of the file that from has open, through both descriptors: its
 // owner and group where the system allows it, then its extended attributes (while the new file is
 // still the user's to write), then its permission bits with its access list, then the set-user-ID,

@@ -62,9 +62,36 @@ const char* const kPlatformFolderMark = ".quarry-folder";
 
 namespace {
 
-// What the mark holds: the folder's name as made, so that a marked folder put at another
-// folder's name is not taken for that one.
-std::string markText(const std::string& leaf) { return "made by quarry as " + leaf + "\n"; }
+// The first line of the mark: the folder's name as made, so that a marked folder put at
+// another folder's name is not taken for that one.
+std::string markFirstLine(const std::string& leaf) { return "made by quarry as " + leaf + "\n"; }
+
+// This host's name ("" when the system does not say).
+std::string thisHost() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return std::string();
+    return name;
+}
+
+// This boot of the system: the kernel's boot id, new at every start of the machine ("" when
+// the system does not say).
+std::string thisBoot() {
+    std::string boot;
+    if (FILE* file = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, file) != nullptr) boot = line;
+        std::fclose(file);
+    }
+    while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' ')) boot.pop_back();
+    return boot;
+}
+
+// What the mark holds: its first line, then the host and the boot the folder was made on, so
+// that a folder in a place two machines share is judged only by the machine that made it
+// (a process id means nothing on another host, nor after the machine started again).
+std::string markText(const std::string& leaf) {
+    return markFirstLine(leaf) + "host " + thisHost() + "\nboot " + thisBoot() + "\n";
+}
 
 // Whether a directory's mode is the one a private folder is made with: for the user alone.
 // A set-group-ID bit is inherited from a group project folder (mkdtemp in a 2775 folder gives
@@ -174,16 +201,35 @@ bool PlatformPrivateDirectory::make(const std::string& base, const std::string& 
     return true;
 }
 
-std::string PlatformPrivateDirectory::heldPath() const {
+bool PlatformHeldFolder::hold(const std::string& path) {
+    close();
+    failure_.clear();
+    const int descriptor = path.empty() ? -1 : open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = path.empty() ? ENOENT : errno;
+        failure_ = error == ENOENT ? "does not exist" : error == ENOTDIR ? "is not a directory" : std::strerror(error);
+        errno = error;
+        return false;
+    }
+    struct stat status {};
+    fstat(descriptor, &status);
+    descriptor_ = descriptor;
+    path_ = path;
+    device_ = status.st_dev;
+    inode_ = status.st_ino;
+    return true;
+}
+
+std::string PlatformHeldFolder::heldPath() const {
     return descriptor_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(descriptor_);
 }
 
-bool PlatformPrivateDirectory::isRemoved() const {
+bool PlatformHeldFolder::isRemoved() const {
     struct stat status;
     return descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && status.st_nlink == 0;
 }
 
-FILE* PlatformPrivateDirectory::createFile(const std::string& name, int mode) const {
+FILE* PlatformHeldFolder::createFile(const std::string& name, int mode) const {
     if (descriptor_ < 0) {
         errno = EBADF;
         return nullptr;
@@ -201,7 +247,7 @@ FILE* PlatformPrivateDirectory::createFile(const std::string& name, int mode) co
     return stream;
 }
 
-FILE* PlatformPrivateDirectory::openFile(const std::string& name) const {
+FILE* PlatformHeldFolder::openFile(const std::string& name) const {
     if (descriptor_ < 0) {
         errno = EBADF;
         return nullptr;
@@ -238,7 +284,7 @@ bool PlatformPrivateDirectory::makeDirectory(const std::string& name) const {
     return true;
 }
 
-bool PlatformPrivateDirectory::rename(const std::string& from, const std::string& to) const {
+bool PlatformHeldFolder::rename(const std::string& from, const std::string& to) const {
     if (descriptor_ < 0) {
         errno = EBADF;
         return false;
@@ -246,7 +292,7 @@ bool PlatformPrivateDirectory::rename(const std::string& from, const std::string
     return renameat(descriptor_, from.c_str(), descriptor_, to.c_str()) == 0;
 }
 
-bool PlatformPrivateDirectory::remove(const std::string& name) const {
+bool PlatformHeldFolder::remove(const std::string& name) const {
     if (descriptor_ < 0) {
         errno = EBADF;
         return false;
@@ -297,7 +343,7 @@ bool PlatformPrivateDirectory::removeFolder() {
     return gone;
 }
 
-void PlatformPrivateDirectory::close() {
+void PlatformHeldFolder::close() {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = -1;
     path_.clear();
@@ -386,22 +432,53 @@ bool removeOwnFolder(int inner, const std::string& name, const std::vector<std::
     return !others && unlinkat(inner, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-// Whether the folder open as inner holds the mark written when it was made as leaf: a regular
-// file of the user's with one name, opened without following a link, that names it.
-bool carriesMark(int inner, const std::string& leaf) {
+// What a folder's mark says: whether there is one written when it was made as leaf (a regular
+// file of the user's with one name, opened without following a link, whose first line names
+// it), and the host and boot it names ("" for a mark of a run that named neither).
+struct FolderMark {
+    bool found = false;
+    std::string host, boot;
+};
+
+FolderMark readMark(int inner, const std::string& leaf) {
+    FolderMark mark;
     const int file = openat(inner, kPlatformFolderMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file < 0) return false;
+    if (file < 0) return mark;
     struct stat status;
-    const std::string expected = markText(leaf);
-    std::string text(expected.size() + 1, '\0');
-    bool marked = fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-                  status.st_nlink == 1;
-    if (marked) {
+    const std::string first = markFirstLine(leaf);
+    std::string text(first.size() + 1024, '\0');
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1) {
         const ssize_t got = read(file, &text[0], text.size());
-        marked = got == static_cast<ssize_t>(expected.size()) && text.compare(0, expected.size(), expected) == 0;
+        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        mark.found = text.compare(0, first.size(), first) == 0;
     }
     ::close(file);
-    return marked;
+    if (!mark.found) return mark;
+    size_t at = first.size();
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;  // a line cut short names nothing
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, 5, "host ") == 0) mark.host = line.substr(5);
+        if (line.compare(0, 5, "boot ") == 0) mark.boot = line.substr(5);
+        at = end + 1;
+    }
+    return mark;
+}
+
+// Why the run that made a marked folder cannot be known to have ended, judged on this host:
+// "" when it has (this host's folder made in an earlier boot, or in this boot by a process
+// that is gone), else what is said of the folder left.
+std::string whyNotEnded(const FolderMark& mark, long process) {
+    if (mark.host.empty())
+        return "its mark names no host: the run may be one on another machine; nothing in it is removed";
+    if (mark.host != thisHost())
+        return "it was made on another host (" + mark.host +
+               "), whose runs are not judged here; nothing in it is removed";
+    if (!mark.boot.empty() && mark.boot != thisBoot()) return std::string();
+    if (kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH)
+        return "its run still goes on; nothing in it is removed";
+    return std::string();
 }
 
 }  // namespace
@@ -425,8 +502,6 @@ int platformRemoveStaleDirectories(const std::string& base, const std::string& p
         if (fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
             status.st_uid != geteuid())
             continue;
-        // Its process still runs (or runs as someone else: then it is not known to be gone).
-        if (kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH) continue;
         // Entered without following a link, and only while it is the directory looked at.
         const int inner = openat(descriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat opened;
@@ -437,9 +512,17 @@ int platformRemoveStaleDirectories(const std::string& base, const std::string& p
         }
         // Only a folder for the user alone holds a mark nobody else could have put there, and
         // only the mark written for this very name tells a folder the program made here.
-        if (!isPrivateFolderMode(opened.st_mode) || !carriesMark(inner, name)) {
+        const FolderMark mark = isPrivateFolderMode(opened.st_mode) ? readMark(inner, name) : FolderMark();
+        if (!mark.found) {
             ::close(inner);
             leave(name, "it carries no mark of a folder this program made there; nothing in it is removed");
+            continue;
+        }
+        // Only a run of this host can be known to have ended here: the process id means
+        // nothing on another machine that shares the folder.
+        if (const std::string why = whyNotEnded(mark, process); !why.empty()) {
+            ::close(inner);
+            leave(name, why);
             continue;
         }
         std::vector<std::string> inside;

@@ -15,26 +15,26 @@
 #include <string>
 #include <vector>
 
-class PlatformPrivateDirectory {
+// A folder held by its descriptor from the moment it is named: every later look, open, make,
+// rename and removal in it goes through the descriptor (openat, renameat, unlinkat), never
+// through its path again, so that a folder another user renames away is still the folder
+// held, and nothing put at its name is reached.
+class PlatformHeldFolder {
 public:
-    PlatformPrivateDirectory() = default;
-    PlatformPrivateDirectory(const PlatformPrivateDirectory&) = delete;
-    PlatformPrivateDirectory& operator=(const PlatformPrivateDirectory&) = delete;
-    // Lets the descriptor go; the folder stays (remove() removes it).
-    ~PlatformPrivateDirectory() { close(); }
+    PlatformHeldFolder() = default;
+    PlatformHeldFolder(const PlatformHeldFolder&) = delete;
+    PlatformHeldFolder& operator=(const PlatformHeldFolder&) = delete;
+    // Lets the descriptor go; the folder stays.
+    virtual ~PlatformHeldFolder() { close(); }
 
-    // Makes a new folder in base named prefix + six unique characters, for the user alone.
-    // With marked, the program's mark is written inside it through its descriptor at once
-    // (nobody else can write into it), so that a later run may know it for one of the
-    // program's own when this run ends without removing it (platformRemoveStaleDirectories).
-    // False, with errno and failureText telling why, when none can be made, the folder
-    // opened is not the one made (a link, another user's directory) or the mark cannot be
-    // written (the folder is then removed again).
-    bool make(const std::string& base, const std::string& prefix, bool marked = false);
+    // Opens the folder a user named (links in the name followed, as the user gave it) and
+    // holds it. False, with errno and failureText telling why, when there is none: ENOENT
+    // ("does not exist"), ENOTDIR ("is not a directory") or what the system said.
+    bool hold(const std::string& path);
     bool isOpen() const { return descriptor_ >= 0; }
     // The descriptor held on the folder (-1 when none).
     int descriptor() const { return descriptor_; }
-    // The folder's name as made: for messages and the log only, never to reach it.
+    // The folder's name as named or made: for messages and the log only, never to reach it.
     const std::string& path() const { return path_; }
     // A name inside the folder as a path, for messages.
     std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
@@ -52,13 +52,37 @@ public:
     // Opens name inside it for reading, without following a link and without waiting on a
     // pipe; kept only when it is a regular file (null, errno EINVAL, otherwise).
     FILE* openFile(const std::string& name) const;
-    // Makes the directory name inside it, for the user alone.
-    bool makeDirectory(const std::string& name) const;
     // Renames from onto to, both inside it.
     bool rename(const std::string& from, const std::string& to) const;
     // Removes name inside it: a file or a link as itself, a directory with everything in it
     // by a walk that never follows a link. True when it is gone (or was never there).
     bool remove(const std::string& name) const;
+    // Lets the descriptor go without removing anything.
+    void close();
+
+    const std::string& failureText() const { return failure_; }
+
+protected:
+    int descriptor_ = -1;
+    std::string path_;
+    unsigned long long device_ = 0, inode_ = 0;
+    std::string failure_;
+};
+
+class PlatformPrivateDirectory : public PlatformHeldFolder {
+public:
+    PlatformPrivateDirectory() = default;
+
+    // Makes a new folder in base named prefix + six unique characters, for the user alone.
+    // With marked, the program's mark is written inside it through its descriptor at once
+    // (nobody else can write into it), so that a later run may know it for one of the
+    // program's own when this run ends without removing it (platformRemoveStaleDirectories).
+    // False, with errno and failureText telling why, when none can be made, the folder
+    // opened is not the one made (a link, another user's directory) or the mark cannot be
+    // written (the folder is then removed again).
+    bool make(const std::string& base, const std::string& prefix, bool marked = false);
+    // Makes the directory name inside it, for the user alone.
+    bool makeDirectory(const std::string& name) const;
     // Removes everything in the folder (as remove does), then the folder as removeFolder
     // does. True when the folder is gone.
     bool removeAll();
@@ -67,23 +91,15 @@ public:
     // whatever stands at its name is not touched), and lets the descriptor go. True when the
     // folder is gone.
     bool removeFolder();
-    // Lets the descriptor go without removing anything.
-    void close();
-
-    const std::string& failureText() const { return failure_; }
-
-private:
-    int descriptor_ = -1;
-    std::string path_;
-    unsigned long long device_ = 0, inode_ = 0;
-    std::string failure_;
 };
 
-// The name of the mark a marked private folder carries ("make" with marked).
+// The name of the mark a marked private folder carries ("make" with marked): the folder's name
+// as made, the host (gethostname) and the boot (the kernel's boot id) it was made on.
 extern const char* const kPlatformFolderMark;
 
 // Removes what a killed run left in base: folders named prefix + a process id + the prefix's
-// last character ("-" or "_") + six characters whose process is gone, and only those the
+// last character ("-" or "_") + six characters whose run has ended on this host (made in an
+// earlier boot of it, or in this boot by a process that is gone), and only those the
 // program can prove it made: the user's own directory (no link) for the user alone, holding
 // the mark the run wrote inside it when it made it, naming the folder by the name it stands
 // at (a marked folder renamed into another's place is not taken). Inside, only the names the
@@ -94,7 +110,10 @@ extern const char* const kPlatformFolderMark;
 // those names go as above, and the folder with them when nothing else is left in it.
 // The folder and its mark go when nothing else is left in it. Another user's folder, a link,
 // a folder without the mark (a folder of the user's that another user renamed to such a
-// name), a name of another form and the folder of a running process stay whole. The paths
+// name), a name of another form, the folder of a running process, a folder whose mark names
+// another host (a machine that shares the folder: its process ids mean nothing here) and one
+// whose mark names no host (made by an older run, which may have been on another machine)
+// stay whole. The paths
 // removed go to *removed, and each folder of the form left with why to *left (when given).
 // Returns how many were removed.
 int platformRemoveStaleDirectories(const std::string& base, const std::string& prefix,

@@ -50,6 +50,15 @@ std::vector<std::string> contentsOf(const fs::path& folder) {
     return found;
 }
 
+// The lines of a mark that name this host and this boot.
+std::string thisHostAndBoot() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::string boot = testsupport::readAll("/proc/sys/kernel/random/boot_id");
+    while (!boot.empty() && boot.back() == '\n') boot.pop_back();
+    return std::string("host ") + host + "\nboot " + boot + "\n";
+}
+
 }  // namespace
 
 TEST(PrivateDirectory, ASwappedNameLeadsNowhereAndTheFolderIsEmptiedThroughWhatIsHeld) {
@@ -229,7 +238,7 @@ TEST(PrivateDirectory, OnlyFoldersTheProgramProvablyMadeAreRemovedWithTheNamesIt
     EXPECT_EQ(contentsOf(renamed), resultsBefore) << "the user's renamed folder was not left whole";
     EXPECT_EQ(contentsOf(movedTo), movedBefore) << "a marked folder moved onto another name was taken for it";
     EXPECT_EQ(contentsOf(withNote), (std::vector<std::string>{".quarry-folder=made by quarry as " +
-                                                                   withNote.filename().string() + "\n",
+                                                                   withNote.filename().string() + "\n" + thisHostAndBoot(),
                                                                "notes.txt=the user's note"}))
         << "the program's names go, the others stay";
 
@@ -246,4 +255,56 @@ TEST(PrivateDirectory, OnlyFoldersTheProgramProvablyMadeAreRemovedWithTheNamesIt
             << "not said once: " << start;
     }
     EXPECT_EQ(kept.size(), 3u);
+}
+
+// Folders of the program's own shared by two machines (a project folder on a network disk):
+// the mark names the host and the boot a folder was made on. A folder whose mark names
+// another host stays whole whatever its process id means here, and so does one whose mark
+// names no host (an older run's, which may have been on another machine); each is said with
+// why. This host's folder goes when its run has ended: its process is gone, or the machine
+// has started again since (its boot is past, even where a process of that id runs now).
+TEST(PrivateDirectory, OnlyThisHostsFoldersWhoseRunEndedAreRemoved) {
+    testsupport::ScratchDir scratch;
+    const fs::path base = fs::canonical(scratch.path());
+    const std::string ended = std::to_string(endedProcessId()), running = std::to_string(getppid());
+    // A folder the program made for the process id, its mark then made to say what the case says.
+    auto made = [&](const std::string& process, const std::string& markAfterName) {
+        PlatformPrivateDirectory folder;
+        EXPECT_TRUE(folder.make(base.string(), "synco_" + process + "_", true)) << folder.failureText();
+        FILE* file = folder.createFile("sv1_00001.vue");
+        if (file != nullptr) std::fclose(file);
+        const fs::path path = folder.path();
+        folder.close();
+        if (markAfterName != "as made")
+            std::ofstream(path / ".quarry-folder", std::ios::trunc)
+                << "made by quarry as " << path.filename().string() << "\n" << markAfterName;
+        return path;
+    };
+    const fs::path endedHere = made(ended, "as made");
+    const fs::path pastBoot = made(running, thisHostAndBoot().substr(0, thisHostAndBoot().find("boot ")) +
+                                                "boot 00000000-0000-0000-0000-000000000000\n");
+    const fs::path otherHost = made(ended, "host elsewhere.example\nboot 11111111-2222-3333-4444-555555555555\n");
+    const fs::path noHost = made(ended, "");
+    const fs::path liveHere = made(running, "as made");
+
+    std::vector<std::string> removed, left;
+    EXPECT_EQ(platformRemoveStaleDirectories(base.string(), "synco_", {"sv*"}, &removed, &left), 2);
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expected = {endedHere.string(), pastBoot.string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    for (const fs::path& stays : {otherHost, noHost, liveHere})
+        EXPECT_TRUE(fs::exists(stays / "sv1_00001.vue")) << stays << " was emptied";
+    struct Said {
+        fs::path folder;
+        const char* why;
+    };
+    for (const Said& said :
+         {Said{otherHost, "it was made on another host (elsewhere.example), whose runs are not judged here"},
+          Said{noHost, "its mark names no host"}, Said{liveHere, "its run still goes on"}}) {
+        const std::string start = said.folder.string() + ": " + said.why;
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+                  1)
+            << "not said once: " << start;
+    }
 }

@@ -158,9 +158,12 @@ TEST_F(DirectorySync, BadDirectoriesAndFilesAreSaidAndEndNothing) {
     // A missing input directory and an output "directory" that is a file.
     std::ofstream(a_.dir / "plain") << "not a directory\n";
     start(a_, 0, "-si missing -so plain");
-    EXPECT_NE(a_.process.errors().find("synchronized input directory \"missing\" cannot be read"), std::string::npos)
+    EXPECT_NE(a_.process.errors().find(
+                  "synchronized input directory \"missing\" cannot be read: it does not exist. Input is off."),
+              std::string::npos)
         << a_.process.errors();
-    EXPECT_NE(a_.process.errors().find("synchronized output directory \"plain\" cannot be written"),
+    EXPECT_NE(a_.process.errors().find("synchronized output directory \"plain\" cannot be written: it is a file, "
+                                       "not a folder. Output is off."),
               std::string::npos)
         << a_.process.errors();
     EXPECT_EQ(a_.process.waitForEnd(10), -2) << "still running";

@@ -291,7 +291,8 @@ TEST_F(PrivateFolder, AFolderLeftByAKilledRunIsRemovedAtTheNextStart) {
 // The TCP link's folders ("synci_<pid>_XXXXXX" and "synco_<pid>_XXXXXX" in the start folder)
 // and the well toolbox's ("quarry-toolbox-<pid>-XXXXXX" in the temporary directory) that a
 // killed run left, with what the run and the toolbox wrote in them, go at the next start as
-// the capture folders do; a folder of the same form that carries no mark stays whole.
+// the capture folders do; a folder of the same form that carries no mark stays whole, and so
+// does one whose mark names another host (a viewer on another machine sharing the folder).
 TEST_F(PrivateFolder, TheLinksAndTheToolboxsFoldersLeftByAKilledRunGoAtTheNextStart) {
     const fs::path work = root_ / "work", temporary = root_ / "tmp", bin = root_ / "bin";
     for (const fs::path& folder : {work, temporary, bin}) fs::create_directories(folder);
@@ -359,6 +360,15 @@ TEST_F(PrivateFolder, TheLinksAndTheToolboxsFoldersLeftByAKilledRunGoAtTheNextSt
     fs::create_directory(unmarked);
     ASSERT_EQ(::chmod(unmarked.c_str(), 0700), 0);
     std::ofstream(unmarked / "sv1.vue") << "azimuth 1\n";
+    // A live folder of a viewer on another machine that shares the start folder: its mark
+    // names that host, and its process id means nothing here.
+    const std::string otherLeaf = "synco_" + std::to_string(endedProcessId()) + "_Other1";
+    const fs::path otherHost = work / otherLeaf;
+    fs::create_directory(otherHost);
+    ASSERT_EQ(::chmod(otherHost.c_str(), 0700), 0);
+    std::ofstream(otherHost / ".quarry-folder")
+        << "made by quarry as " << otherLeaf << "\nhost elsewhere.example\nboot 11111111-2222-3333-4444-555555555555\n";
+    std::ofstream(otherHost / "sv4242_00003.vue") << "azimuth 3\n";
 
     std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
     testsupport::QuarryProcess quarry;
@@ -371,6 +381,10 @@ TEST_F(PrivateFolder, TheLinksAndTheToolboxsFoldersLeftByAKilledRunGoAtTheNextSt
     }
     EXPECT_EQ(readAll(unmarked / "sv1.vue"), "azimuth 1\n") << "a folder without the mark was emptied";
     EXPECT_NE(quarry.log().find("Left " + unmarked.string() + ": it carries no mark"), std::string::npos)
+        << quarry.logTail();
+    EXPECT_EQ(readAll(otherHost / "sv4242_00003.vue"), "azimuth 3\n") << "another host's live folder was emptied";
+    EXPECT_NE(quarry.log().find("Left " + otherHost.string() + ": it was made on another host (elsewhere.example)"),
+              std::string::npos)
         << quarry.logTail();
 }
 

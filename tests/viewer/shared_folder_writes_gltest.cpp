@@ -157,6 +157,51 @@ protected:
     void runViewOutput();
     void runLink(bool output);
 
+    // A case of a colleague's renames: a fresh start folder holding the group project folder G
+    // (2775, the colleague in its group), and the user's own folders outside it, "views" with
+    // views of the user's and "home" with a file named as the view output.
+    void prepareProjectFolder() {
+        std::error_code ignored;
+        fs::remove_all(root_ / "user", ignored);
+        prepare();
+        user_folder_ = root_ / "user";
+        for (const char* folder : {"views", "home", "home2", "own"}) fs::create_directories(user_folder_ / folder);
+        ::chmod(user_folder_.c_str(), 0755);
+        std::ofstream(user_folder_ / "views" / "sv7_00001.vue") << "azimuth 77\n";
+        std::ofstream(user_folder_ / "views" / "keep1.vue") << "azimuth 77\n";
+        std::ofstream(user_folder_ / "views" / "keep3.vue") << "the user's third view\n";
+        std::ofstream(user_folder_ / "views" / "keep4.vue") << "the user's fourth view\n";
+        std::ofstream(user_folder_ / "home" / "out.vue") << "precious\n";
+        project_ = start_ / "G";
+        fs::create_directory(project_);
+        ASSERT_EQ(::chown(project_.c_str(), 0, testsupport::kOrdinaryUser), 0);
+        ASSERT_EQ(::chmod(project_.c_str(), 02775), 0);
+        for (const char* folder : {"si", "so", "vo"}) {
+            fs::create_directory(project_ / folder);
+            ::chmod((project_ / folder).c_str(), 0755);
+        }
+        before_ = outsideFiles();
+    }
+    // The colleague renames each folder to "<name>.old" and puts a link to the target in its
+    // place; "" when all went.
+    std::string swapForLinks(const std::vector<std::pair<std::string, fs::path>>& swaps) {
+        std::vector<Plant> plants;
+        std::vector<std::pair<fs::path, fs::path>> renames;
+        for (const auto& [name, target] : swaps) {
+            renames.push_back({project_ / name, project_ / (name + ".old")});
+            plants.push_back({project_ / name, Planted::Link, target});
+        }
+        return plantAsAnotherUser(plants, renames);
+    }
+    // A redraw (Left) and the -vo write it makes to the name shown.
+    bool redrawWrites(const fs::path& view) {
+        const int writes = writesOf(view.string() + ".tmp");
+        key("Left");
+        return testsupport::waitUntil([&] { return writesOf(view.string() + ".tmp") > writes; }, 10000);
+    }
+
+    fs::path user_folder_, project_;
+
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
     fs::path root_, start_;
@@ -309,6 +354,101 @@ TEST_F(SharedFolderWrites, PlantedLinksPipesAndFoldersLeaveEveryFileOutsideUncha
         case Folder::LinkInput: runLink(false); break;
         }
         EXPECT_EQ(outsideFiles(), before_) << "a file outside the shared folders was written";
+        EXPECT_EQ(quarry_.waitForEnd(10), -2) << "the viewer still runs";
+        endCase();
+    }
+}
+
+// A colleague who shares the group project folder G (2775) renames the folders the user
+// named for -si, -so and -vo away and puts links to the user's own folders at their names:
+// the views in the user's "views" folder are neither applied nor deleted, the user's
+// "out.vue" at home is not written, nothing is made in the linked folders; the folders
+// named, where they now are, still serve: a view put into the input folder is applied and
+// removed, the view output and the exchange files are written there.
+TEST_F(SharedFolderWrites, AColleaguesRenameOfTheNamedFoldersLeavesEverythingOutsideThem) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    prepareProjectFolder();
+    const fs::path view = project_ / "vo" / "out.vue";
+    startQuarry("", "-si G/si -so G/so -vo G/vo/out.vue");
+    ASSERT_EQ(swapForLinks({{"si", user_folder_ / "views"}, {"vo", user_folder_ / "home"}, {"so", user_folder_ / "home2"}}),
+              "");
+    const fs::path held = project_ / "vo.old" / "out.vue";
+    // Polls go on while the program waits (every 200 ms); a file of another writer is
+    // taken once it has not changed for a second.
+    testsupport::XTestDriver::pause(2500);
+    ASSERT_TRUE(redrawWrites(view)) << quarry_.logTail();
+    testsupport::XTestDriver::pause(300);
+    EXPECT_EQ(outsideFiles(), before_) << "a file of the user's outside the named folders was read and deleted or written";
+    EXPECT_EQ(std::distance(fs::directory_iterator(user_folder_ / "home2"), fs::directory_iterator()), 0)
+        << "an exchange file was written into the linked folder";
+    EXPECT_NE(testsupport::vueFileWord(held, "azimuth"), "") << "the view output is written where the folder now is";
+
+    // The ordinary work in the folders held.
+    const int exchanged = static_cast<int>(std::distance(fs::directory_iterator(project_ / "so.old"), fs::directory_iterator()));
+    EXPECT_GE(exchanged, 2) << "the redraw's view was not published in the output folder";
+    std::ofstream(project_ / "si.old" / "sv9_00001.vue") << "azimuth 123\n";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(held, "azimuth") == "123.0"; }, 10000))
+        << "the view put into the input folder was not applied\n"
+        << quarry_.logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(project_ / "si.old" / "sv9_00001.vue"); }, 5000))
+        << "the applied view was not removed";
+    EXPECT_EQ(outsideFiles(), before_);
+    EXPECT_EQ(quarry_.waitForEnd(10), -2) << "the viewer still runs";
+}
+
+// The colleague moves the user's own link (to a view in the user's folder) onto the -vo name
+// in the project folder: the next view is written at the name as a new file, the linked view
+// keeps its content, and standard error says so. The user's own link in a folder only the
+// user may change is still written through.
+TEST_F(SharedFolderWrites, TheUsersLinkMovedOntoTheViewOutputNameIsNotWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    prepareProjectFolder();
+    fs::create_symlink(user_folder_ / "views" / "keep3.vue", project_ / "mylink.vue");
+    const fs::path view = project_ / "out2.vue";
+    startQuarry("", "-vo G/out2.vue");
+    ASSERT_EQ(plantAsAnotherUser({}, {{project_ / "mylink.vue", view}}), "");
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(view)));
+    ASSERT_TRUE(redrawWrites(view)) << quarry_.logTail();
+    testsupport::XTestDriver::pause(300);
+    EXPECT_EQ(testsupport::readAll(user_folder_ / "views" / "keep3.vue"), "the user's third view\n");
+    EXPECT_EQ(outsideFiles(), before_);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(view))) << "the name was not written as a new file";
+    EXPECT_NE(testsupport::vueFileWord(view, "azimuth"), "");
+    EXPECT_NE(quarry_.errors().find(view.string() + " is a link, in a folder others may change: it is written as a new file"),
+              std::string::npos)
+        << quarry_.errors();
+    endCase();
+
+    // The user's own link in the user's own folder: followed, as every save follows it.
+    prepareProjectFolder();
+    const fs::path own = user_folder_ / "own" / "out3.vue";
+    fs::create_symlink(user_folder_ / "views" / "keep4.vue", own);
+    startQuarry("", "-vo " + testsupport::quoted(own.string()));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(own)));
+    EXPECT_NE(testsupport::vueFileWord(user_folder_ / "views" / "keep4.vue", "azimuth"), "")
+        << "the user's own link was not written through";
+}
+
+// -vo into a folder that does not exist, or through a file taken for a folder: said at the
+// start on standard error, nothing is written (the current folder's file of that name keeps
+// its content) and the viewer runs on.
+TEST_F(SharedFolderWrites, AViewOutputFolderThatIsMissingOrNoFolderIsSaidAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    for (const Case& c : {Case{"typo/out.vue", "does not exist."}, Case{"model.faces/out.vue", "is not a directory."}}) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        std::ofstream(start_ / "out.vue") << "precious\n";
+        ASSERT_TRUE(quarry_.start(start_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=600x450+0+0",
+                                  std::string("model.faces -vo ") + c.name));
+        ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
+        // The first picture is drawn: -vo would have written after it.
+        testsupport::XTestDriver::pause(1500);
+        EXPECT_EQ(testsupport::readAll(start_ / "out.vue"), "precious\n") << "the start folder's file was written";
+        EXPECT_NE(quarry_.errors().find(c.said), std::string::npos) << quarry_.errors();
+        EXPECT_EQ(writesOf(""), 0) << quarry_.logTail();
         EXPECT_EQ(quarry_.waitForEnd(10), -2) << "the viewer still runs";
         endCase();
     }

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
 #include "data/held_files.h"
+#include "data/paths.h"
 #include "platform/gl_buffers.h"
+#include "platform/private_directory.h"
 #include "platform/program_lines.h"
 #include "viewer/menus/menu_system.h"
 #include "model/model.h"
@@ -46,6 +49,10 @@ FrameHooks gFrameHooks;
 namespace {
 
 std::string gAfterRedrawVuePath;
+// -vo's folder, held by its descriptor from the start: every view is written there through
+// it, whatever another user renames over the folder's path; and the file's name in it.
+PlatformHeldFolder gAfterRedrawVueFolder;
+std::string gAfterRedrawVueName;
 bool gAfterRedrawVueActive = false;
 // The refusal of -vo's file was said (once for each file named).
 bool gAfterRedrawVueRefusalSaid = false;
@@ -417,19 +424,52 @@ void runAfterRedrawHooks() {
 
 int isAfterRedrawVueActive() { return gAfterRedrawVueActive ? 1 : 0; }
 
-void setAfterRedrawVue(const char* path) {
+bool setAfterRedrawVue(const char* path, std::string* refusal) {
+    if (refusal != nullptr) refusal->clear();
     gAfterRedrawVuePath = path != nullptr ? path : "";
-    gAfterRedrawVueActive = !gAfterRedrawVuePath.empty();
+    gAfterRedrawVueActive = false;
     gAfterRedrawVueRefusalSaid = false;
     gAfterRedrawVueNoticeSaid.clear();
+    gAfterRedrawVueFailureSaid.clear();
+    gAfterRedrawVueFolder.close();
+    gAfterRedrawVueName.clear();
+    if (gAfterRedrawVuePath.empty()) return true;
+    // The folder is opened now, once, and held: a folder that does not exist, or is no
+    // folder, is said, and nothing is written (no other folder is taken for it).
+    const std::filesystem::path named(gAfterRedrawVuePath);
+    const std::string folder = named.has_parent_path() ? named.parent_path().string() : std::string(".");
+    const std::string name = named.filename().string();
+    std::string said;
+    if (name.empty() || name == "." || name == "..") {
+        said = unwritableNameText(gAfterRedrawVuePath, "a folder");
+    } else if (!gAfterRedrawVueFolder.hold(folder)) {
+        // Said as every writer says a folder that cannot take the file.
+        said = outputFolderRefusal(gAfterRedrawVuePath);
+        if (said.empty()) said = "Error: Directory~\"" + folder + "\"~" + gAfterRedrawVueFolder.failureText() + ".";
+    }
+    if (!said.empty()) {
+        if (refusal != nullptr) *refusal = said;
+        return false;
+    }
+    gAfterRedrawVueName = name;
+    gAfterRedrawVueActive = true;
+    return true;
 }
 
 void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
+    // The name in the folder held, reached through its descriptor.
+    const std::string reached = gAfterRedrawVueFolder.heldPath() + "/" + gAfterRedrawVueName;
     // A file held (the view's name may reach it by a link, a hard link or another
     // directory's way), the capture file or the log is never written over: said once, and
     // nothing is written while it is one of them. A vue file read is the view writer's own.
-    if (const std::string refused = heldFileRefusal(gAfterRedrawVuePath.c_str(), vueFilesOwner()); !refused.empty()) {
+    std::string refused = heldFileRefusal(reached.c_str(), vueFilesOwner());
+    // Said by the name the user gave (the file reached through the folder held is judged).
+    if (!refused.empty()) {
+        if (const std::string byName = heldFileRefusal(gAfterRedrawVuePath.c_str(), vueFilesOwner()); !byName.empty())
+            refused = byName;
+    }
+    if (!refused.empty()) {
         if (!gAfterRedrawVueRefusalSaid) {
             gAfterRedrawVueRefusalSaid = true;
             std::string text = refused;
@@ -464,14 +504,14 @@ void writeAfterRedrawVue() {
         }
         platformWriteProgramLinef("-vo: nothing written: %s", failure.c_str());
     };
-    if (!output.open(gAfterRedrawVuePath, options)) {
+    if (!output.open(gAfterRedrawVueFolder, gAfterRedrawVueName, options)) {
         logLinef("Unable to write %s", output.failureText().c_str());
         sayNothingWritten();
         clearErrors();
         return;
     }
-    const std::string temporary = output.temporaryPath();
-    const HeldFileMark before = markHeldFile(gAfterRedrawVuePath);
+    const std::string temporary = output.shownPath(output.temporaryPath());
+    const HeldFileMark before = markHeldFile(reached);
     // Only a file the writer reports written may replace the target.
     if (gFrameHooks.writeVueFile(output.file(), temporary.c_str(), 0) == 0) {
         logLinef("Unable to write %s", temporary.c_str());
@@ -482,7 +522,7 @@ void writeAfterRedrawVue() {
         sayNothingWritten();
     } else {
         // A vue file read and written over is still held from other writers.
-        followSavedFile(before, gAfterRedrawVuePath);
+        followSavedFile(before, reached);
         gAfterRedrawVueFailureSaid.clear();
         // Said once: the view is written again at every redraw.
         const std::string notice = output.notice().text();

@@ -120,8 +120,12 @@ void waitMinimumFrameTime();
 int minimumFrameSleepCentiseconds(long long now);
 void runAfterRedrawHooks();
 int isAfterRedrawVueActive();
-// Option -vo: write the vue state to path after every redraw.
-void setAfterRedrawVue(const char* path);
+// Option -vo: write the vue state to path after every redraw. The folder of path is opened
+// now and held for the run: every view is written there through its descriptor, whatever is
+// renamed over its path later. False, with *refusal (when given) saying why ("Error:
+// Directory~"FOLDER"~does not exist.", "Error: "FOLDER"~is not a directory."), and nothing
+// written, when the folder cannot be held. An empty path turns it off.
+bool setAfterRedrawVue(const char* path, std::string* refusal = nullptr);
 void writeAfterRedrawVue();
 void refreshViewSliders();
 

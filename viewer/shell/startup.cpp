@@ -75,6 +75,19 @@ bool gExiting = false;
 // A window of the program was asked to close while data sets hold unsaved edits: the main
 // loop offers to save and ends the program.
 bool gExitRequested = false;
+// Why -vo writes nothing, said at the start beside the other start notices.
+std::string gAfterRedrawVueStartNotice;
+
+// A file's name with its folder resolved now, once, as the folder it names at the start (a
+// later change of directory does not move it); a folder that does not resolve is kept as
+// named, to be said.
+std::string resolvedName(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    if (error) return name;
+    const std::filesystem::path folder = std::filesystem::canonical(absolute.parent_path(), error);
+    return error ? absolute.string() : (folder / absolute.filename()).string();
+}
 
 // Ends the process (or hands the status to the tests' hook).
 [[noreturn]] void endProcess(int status) {
@@ -360,17 +373,14 @@ void runQuarry(int argc, char** argv) {
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();
     platformSetLogSink(logPlatformLine);
-    // -vo's file after every redraw (kept absolute, so that a later change of directory does
-    // not move it).
+    // -vo's file after every redraw: its folder is opened now and held for the run (a later
+    // change of directory, or another user's rename, does not move it); one that does not
+    // exist is said, and no view is written.
     if (!gCommandLine.afterRedrawVue.empty()) {
-        std::string target = gCommandLine.afterRedrawVue;
-        // A folder that is not there, or is no folder, is said, and nothing is written.
-        if (const std::string refused = outputFolderRefusal(target); !refused.empty()) {
-            writeProgramLine("-vo: " + refused, true);
-            gAfterRedrawVueStartNotice = refused;
-        } else {
-            if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
-            setAfterRedrawVue(target.c_str());
+        std::string refusal;
+        if (!setAfterRedrawVue(resolvedName(gCommandLine.afterRedrawVue).c_str(), &refusal)) {
+            writeProgramLine("-vo: " + refusal, true);
+            gAfterRedrawVueStartNotice = refusal;
         }
     }
     // -si and -so: checked now, so that the first picture is already written.

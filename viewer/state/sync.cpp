@@ -21,6 +21,7 @@
 #include "data/sv_error.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
 #include "platform/program_lines.h"
 #include "viewer/commands/commands.h"
@@ -94,6 +95,8 @@ struct SyncDirState {
     // Where the input directory is reached ("" for inputDir itself), ending in '/'.
     std::string inputReached;
     const std::string& inputReach() const { return inputReached.empty() ? inputDir : inputReached; }
+    // The input folder named could not be held: it is never listed by its path.
+    bool inputUnreachable = false;
     size_t inputIndex = 0;            // the next name of the listing; 0: list afresh
     std::vector<std::string> listing;
     int outputCounter = 1;
@@ -116,6 +119,25 @@ SyncDirState& syncDir() {
     return state;
 }
 
+// The -si and -so folders, held by their descriptors from the moment they are named: every
+// listing, read, write, rename and removal in them goes through the descriptor, never through
+// their paths again, so that a folder another user renames away (and replaces by a link) is
+// still the folder the user chose.
+PlatformHeldFolder& heldInputFolder() {
+    static PlatformHeldFolder folder;
+    return folder;
+}
+PlatformHeldFolder& heldOutputFolder() {
+    static PlatformHeldFolder folder;
+    return folder;
+}
+
+std::string withoutSlash(const std::string& directory) {
+    std::string name = directory;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
+}
+
 std::string withSlash(const std::string& directory) {
     if (directory.empty() || directory.back() == '/') return directory;
     return directory + '/';
@@ -133,12 +155,28 @@ void sayNow(const std::string& text) {
 
 }  // namespace
 
-void setSyncInputDir(const std::string& directory) { setSyncInputDir(directory, std::string()); }
+void setSyncInputDir(const std::string& directory) {
+    PlatformHeldFolder& held = heldInputFolder();
+    if (directory.empty()) {
+        held.close();
+        setSyncInputDir(directory, std::string());
+        return;
+    }
+    // A folder that cannot be held is never reached by its path either: the first poll says
+    // it cannot be read, and input stops.
+    const bool holding = held.hold(withoutSlash(directory));
+    setSyncInputDir(directory, holding ? held.heldPath() : std::string());
+    if (!holding) syncDir().inputUnreachable = true;
+}
 
 void setSyncInputDir(const std::string& directory, const std::string& reached) {
     SyncDirState& s = syncDir();
+    // The folder held for -si is let go when input goes elsewhere (the well toolbox's folder).
+    PlatformHeldFolder& held = heldInputFolder();
+    if (held.isOpen() && reached != held.heldPath()) held.close();
     s.inputDir = withSlash(directory);
     s.inputReached = withSlash(reached);
+    s.inputUnreachable = false;
     s.inputActive = s.inputDir.empty() ? 0 : 1;
     s.inputIndex = 0;
     s.listing.clear();
@@ -148,8 +186,12 @@ void setSyncInputDir(const std::string& directory, const std::string& reached) {
 
 void setSyncOutputDir(const std::string& directory) {
     SyncDirState& s = syncDir();
-    s.outputDir = withSlash(directory);
-    s.outputActive = s.outputDir.empty() ? 0 : 1;
+    PlatformHeldFolder& held = heldOutputFolder();
+    held.close();
+    // Output goes only into the folder held; one that cannot be held turns output off.
+    const bool holding = !directory.empty() && held.hold(withoutSlash(directory));
+    s.outputDir = holding ? withSlash(directory) : std::string();
+    s.outputActive = holding ? 1 : 0;
     s.outputFailureSaid = false;
 }
 
@@ -168,6 +210,7 @@ void setSyncInputActive(int flag) {
         // more.
         s.inputDir.clear();
         s.inputReached.clear();
+        heldInputFolder().close();
     }
 }
 
@@ -175,7 +218,11 @@ void setSyncDeleteAfterRead(int flag) { syncDir().deleteAfterRead = flag != 0 ? 
 
 int syncInstanceId() { return platformProcessId(); }
 
-void resetDirectorySync() { syncDir() = SyncDirState(); }
+void resetDirectorySync() {
+    syncDir() = SyncDirState();
+    heldInputFolder().close();
+    heldOutputFolder().close();
+}
 
 // ---- directory synchronisation: start-up ---------------------------------------------------
 
@@ -210,26 +257,31 @@ void noteAtStart(const std::string& text) {
 }  // namespace
 
 void startDirectorySync(const std::string& inputDir, const std::string& outputDir) {
+    // Each folder is opened once, now, and held for the run: one that is missing or no folder
+    // is said, and its side stays off (no other folder is taken for it).
     if (!inputDir.empty()) {
         const std::string directory = absoluteDirectory(inputDir);
+        PlatformHeldFolder& held = heldInputFolder();
         std::vector<std::string> probe;
         bool failed = true;
         errno = 0;
-        if (pathExists(directory.c_str())) listDirByType(directory, 106, probe, &failed);
-        if (failed) {
+        if (!held.hold(directory) || (listDirByType(held.heldPath(), 106, probe, &failed), failed)) {
             const std::string reason = unusableFolderReason(directory, errno, "it cannot be listed");
+            held.close();
             noteAtStart("Error: synchronized input directory~\"" + inputDir + "\"~cannot be read:~" + reason +
                         ".~Input is off.");
         } else {
-            setSyncInputDir(directory);
+            setSyncInputDir(directory, held.heldPath());
             setSyncDeleteAfterRead(1);
         }
     }
     if (!outputDir.empty()) {
         const std::string directory = absoluteDirectory(outputDir);
+        PlatformHeldFolder& held = heldOutputFolder();
         errno = 0;
-        if (!pathExists(directory.c_str()) || !isWritableDirectory(directory.c_str())) {
+        if (!held.hold(directory) || !isWritableDirectory(held.heldPath().c_str())) {
             const std::string reason = unusableFolderReason(directory, errno, "no file can be made in it");
+            held.close();
             noteAtStart("Error: synchronized output directory~\"" + outputDir + "\"~cannot be written:~" + reason +
                         ".~Output is off.");
         } else {
@@ -276,15 +328,21 @@ void writeSyncOutput() {
     options.plainTemporaryName = true;
     for (int tried = 0; tried < kMostNamesTried; ++tried) {
         const std::string final = syncOutputName(s.outputDir, syncInstanceId(), s.outputCounter++, currentPrimaryType());
+        // Written in the folder held, through its descriptor; named by its path only in what
+        // is said.
+        const PlatformHeldFolder& folder = heldOutputFolder();
+        const std::string leaf = getBaseName(final);
+        const std::string reached = folder.heldPath() + "/" + leaf;
         std::string reason;
-        if (const std::string refused = heldFileRefusal(final.c_str()); !refused.empty()) {
-            reason = refusalReason(refused, final);
+        if (const std::string refused = heldFileRefusal(reached.c_str()); !refused.empty()) {
+            reason = refusalReason(refused, reached);
         } else {
             ReplacingFile output;
             errno = 0;
-            if (!output.open(final, options)) {
+            if (!output.open(folder, leaf, options)) {
                 reason = refusalReason(output.failureText(), output.failedPath());
-            } else if (writeVueStream(output.file(), output.temporaryPath().c_str(), 0) == 0 || !output.commit()) {
+            } else if (writeVueStream(output.file(), output.shownPath(output.temporaryPath()).c_str(), 0) == 0 ||
+                       !output.commit()) {
                 // The folder or the disk fails every name alike.
                 const std::string failure = output.failureText();
                 output.abandon();
@@ -453,14 +511,21 @@ int pollSyncInputDir(int* found) {
     if (!s.inputActive) return 0;
     if (s.inputIndex == 0) {
         s.listing.clear();
-        bool failed = false;
-        listDirByType(s.inputReach(), syncInputFileType(currentPrimaryType(), isWellToolboxLinked()), s.listing, &failed);
+        bool failed = s.inputUnreachable;
+        if (!failed)
+            listDirByType(s.inputReach(), syncInputFileType(currentPrimaryType(), isWellToolboxLinked()), s.listing,
+                          &failed);
+        // The folder held was removed (by anyone): nothing can come into it any more.
+        const PlatformHeldFolder& held = heldInputFolder();
+        if (!failed && held.isOpen() && held.heldPath() + "/" == s.inputReached && held.isRemoved()) failed = true;
         if (failed) {
             // The directory went away (or lost its permissions): polling stops.
             const std::string directory = s.inputDir;
             s.inputActive = 0;
             s.inputDir.clear();
             s.inputReached.clear();
+            s.inputUnreachable = false;
+            heldInputFolder().close();
             sayNow("Error: synchronized input directory~\"" + directory + "\"~cannot be read any more.~Input is off.");
             return 0;
         }

@@ -72,8 +72,12 @@ bool isOwnSyncFile(const std::string& name, int id);
 
 // ---- directory synchronisation -------------------------------------------------------------
 
-// The exchange directories. Each setter keeps the name with a trailing '/' and turns its
-// side on (the input's listing starts afresh); an empty name turns it off.
+// The exchange directories. Each setter opens the folder named once and holds it by its
+// descriptor: every later listing, read, write and removal goes through the descriptor,
+// never through the name again (a folder renamed away is still the one held). It keeps the
+// name, with a trailing '/', for messages and turns its side on (the input's listing starts
+// afresh); an empty name turns it off, and so does a folder that cannot be held (the output
+// at once, the input at its first poll, which says so).
 void setSyncInputDir(const std::string& directory);
 // The same for a directory inside a folder the program holds by a descriptor: named by
 // directory in messages and the log, reached by reached (a path through the held folder,
@@ -91,10 +95,12 @@ int isSyncReading();
 // The number the own exchange files carry (the process id).
 int syncInstanceId();
 
-// The -si and -so options at start-up: relative names are made absolute (a later change of
-// directory does not move them), the input directory must be readable and the output one
-// writable. A side that fails stays off and its reason is printed on standard error and
-// kept for takeSyncStartNotices. The output is connected to the after-redraw hooks.
+// The -si and -so options at start-up: relative names are made absolute (for messages), each
+// folder is opened now and held for the run; the input directory must be readable and the
+// output one writable. A side whose folder does not exist, is no folder or fails stays off
+// and its reason ("does not exist", "is not a directory", "cannot be read") is printed on
+// standard error and kept for takeSyncStartNotices. The output is connected to the
+// after-redraw hooks.
 void startDirectorySync(const std::string& inputDir, const std::string& outputDir);
 // What startDirectorySync had to say (nothing when all went well), taken once for the
 // start-up to show.
