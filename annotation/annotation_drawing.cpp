@@ -28,8 +28,17 @@ namespace {
 
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
+// Texts of the plot being made that were too long for the kernel to write at a point.
+int gTextsLeftOut = 0;
+
 void srftxc(float* x, float* y, int count, int lineNumber, const std::string& text) {
     AnnotationPlotGrid& g = gAnnotationPlotGrid;
+    // The kernel refuses the whole call for a longer text and says nothing at the viewer's
+    // report level: the text is counted here, so that the plot's maker can say it.
+    if (text.size() > static_cast<size_t>(kKrtMaxTextCount)) {
+        ++gTextsLeftOut;
+        return;
+    }
     krtSrftxc(x, y, count, lineNumber, 1, text.c_str(), static_cast<int>(text.size()), g.elevations, 2, 2, g.work, 1);
 }
 
@@ -306,12 +315,15 @@ void resolveStyleHeights(AnnotationNode* tree, double measure) {
 void drawAnnotation(AnnotationNode* first, double xScale, double yScale, PolygonLabelPlacement* placements) {
     const bool topLevel = placements == nullptr;
     if (topLevel) {
+        gTextsLeftOut = 0;
         float measure = 1;
         getmsr(measure);
         resolveStyleHeights(first, measure);
     }
     drawSiblings(first, xScale, yScale, placements, topLevel, false);
 }
+
+int annotationTextsLeftOut() { return gTextsLeftOut; }
 
 // ---- polygons and their labels ----------------------------------------------------------------
 

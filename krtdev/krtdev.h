@@ -22,6 +22,9 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------- public routines
+// The most characters a text of SRFPAC, SRFTXC or VUECAC may have; a longer one is refused
+// with its call (the range error of its count) and draws nothing.
+constexpr int kKrtMaxTextCount = 256;
 // Surface annotation: fills the polygon XBDARR, YBDARR (INMBND points; a point whose x is
 // 1e20 starts a hole) with pattern ITPPAT (-1 solid, 0 none, 1..999) and writes the label
 // CHTEXT (ICHCNT characters, style ITPTXT) inside it, on the current surface given by ELVARR

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/screen_test.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/annotation_writer.h"
 
 namespace {
 
@@ -56,11 +59,14 @@ protected:
     // The model window's pixels (0xRRGGBB, top row first) as quarry first shows the model with
     // the line on its top or bottom sheet (position), QLI_DEFAULT_LINE_WIDTH width, seen from
     // the south at the inclination. Empty (with a failure) when the frame never showed.
-    std::vector<unsigned> show(const std::string& width, int inclination, const std::string& position) {
+    // whileShown (when given) is run with the program still running, once the window stands.
+    std::vector<unsigned> show(const std::string& width, int inclination, const std::string& position,
+                               const std::string& annotation = "line.ann",
+                               const std::function<void(testsupport::QuarryProcess&)>& whileShown = nullptr) {
         const std::filesystem::path run = dir_ / ("run" + std::to_string(++runs_));
         std::filesystem::create_directories(run);
         testsupport::QuarryProcess quarry;
-        const std::string group = testsupport::quoted((dir_ / "model.faces").string() + " " + (dir_ / "line.ann").string());
+        const std::string group = testsupport::quoted((dir_ / "model.faces").string() + " " + (dir_ / annotation).string());
         const std::string view = " -v 'azimuth 0' -v 'inclination " + std::to_string(inclination) + "' -v 'annpos " +
                                  position + "'";
         EXPECT_TRUE(quarry.start(run, std::string(kGeometry) + " QLI_DEFAULT_LINE_WIDTH=" + width,
@@ -83,6 +89,7 @@ protected:
                 return !again.empty() && again == pixels && (again[centre] & 0xFFFFFF) != 0;
             },
             20000);
+        if (steady && whileShown) whileShown(quarry);
         quarry.stop();
         if (!steady) ADD_FAILURE() << "the model never showed steadily at the window's centre";
         return steady ? pixels : std::vector<unsigned>();
@@ -142,3 +149,40 @@ TEST_F(AnnotationOnScreen, TheModelInFrontHidesTheLine) {
 }
 
 }  // namespace
+
+// A text longer than the 256 characters the plotting kernel writes at a point is left out of
+// the plot and said once, in the status box and on standard error; one of 256 characters is
+// drawn and says nothing.
+TEST_F(AnnotationOnScreen, ATextTooLongToWriteIsSaidOnceAndOneThatFitsIsDrawn) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string said = "quarry: Warning: 1 text(s) in \"text257.ann\" longer than 256 characters not drawn.";
+    std::vector<unsigned> windows[2];
+    int ink[2] = {0, 0};
+    std::string errors[2];
+    const int lengths[2] = {256, 257};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(std::to_string(lengths[i]) + " characters");
+        const std::string name = "text" + std::to_string(lengths[i]) + ".ann";
+        tools::AnnotationFileBuilder file;
+        file.attribute("version_of_attributes", "8.0").attribute("color_def", "1: 0/255/0");
+        file.line("SETCHR 3 0.3").line("SRFTXT 5 0").point(6000, 6000, std::string(lengths[i], 'W'));
+        ASSERT_TRUE(file.write((dir_ / name).string()));
+        windows[i] = show("0.01", 90, "top", name, [&](testsupport::QuarryProcess& quarry) {
+            testsupport::waitUntil([&] { return (ink[i] = testsupport::statusBoxInk(user_)) > 50; }, 2000);
+            errors[i] = quarry.errors();
+        });
+        ASSERT_FALSE(windows[i].empty());
+    }
+    EXPECT_EQ(ink[0], 0) << "nothing said of a text that fits";
+    EXPECT_EQ(errors[0].find("not drawn"), std::string::npos) << errors[0];
+    EXPECT_GT(ink[1], 50) << "the text left out is said in the status box";
+    const size_t at = errors[1].find(said);
+    EXPECT_NE(at, std::string::npos) << errors[1];
+    EXPECT_EQ(errors[1].find(said, at + 1), std::string::npos) << "said once\n" << errors[1];
+    long differ = 0;
+    for (size_t k = 0; k < windows[0].size() && k < windows[1].size(); ++k) {
+        const testsupport::PixelColour p = colourOf(windows[0][k]), q = colourOf(windows[1][k]);
+        differ += p.green > p.red + 40 && p.green > p.blue + 40 && !(q.green > q.red + 40 && q.green > q.blue + 40);
+    }
+    EXPECT_GT(differ, 200) << "the text of 256 characters is drawn where the longer one is not";
+}

@@ -109,6 +109,17 @@ void drawPlanarLayer(int) {
 void renderDrapeForWindow(int windowId) { renderAnnotationDrape(getWindowRecord(windowId)); }
 
 // Plots the tree into the annotation device once per load.
+// Texts the plot left out as too long for the kernel, said once per load (the plot is made
+// once per load), in the box and on standard error, and standing through the frames after.
+void sayTextsLeftOut(const std::string& path) {
+    const int count = annotationTextsLeftOut();
+    if (count == 0) return;
+    const std::string text = "Warning: " + std::to_string(count) + " text(s) in~\"" + getBaseName(path) +
+                             "\" longer than~" + std::to_string(kKrtMaxTextCount) + " characters not drawn.";
+    writeFailedLoadLine(text);
+    postStandingMessage(1, text, 3);
+}
+
 void plotOncePerLoad() {
     PlanarAnnotationState& s = gPlanarAnnotation;
     if (!s.needsPlot) {
@@ -129,6 +140,7 @@ void plotOncePerLoad() {
         drawAnnotation(tree, s.plotScale, s.plotScale, nullptr);
         gAnnotationDevice.recording = false;
         ++s.listGeneration;
+        sayTextsLeftOut(s.path);
     }
     s.needsPlot = false;
 }
