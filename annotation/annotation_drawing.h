@@ -34,9 +34,14 @@ void freePolygonLabelPlacements(PolygonLabelPlacement* list);
 // children). Scales are model units per plotting unit. The top-level call passes no
 // placement list and resolves the text style heights first.
 void drawAnnotation(AnnotationNode* first, double xScale, double yScale, PolygonLabelPlacement* placements);
-// How many texts the last top-level drawAnnotation left out because they were longer than
-// the kernel writes at a point (kKrtMaxTextCount characters, a multi-line text counted whole).
-int annotationTextsLeftOut();
+// What the last top-level drawAnnotation left out because the kernel refuses it: texts
+// longer than it writes at a point (kKrtMaxTextCount characters, a multi-line text counted
+// whole), symbols numbered above kKrtMaxSymbolNumber and fills of a pattern numbered above
+// kKrtMaxPatternNumber; each counted at every place it would have been drawn.
+struct AnnotationLeftOut {
+    int texts = 0, symbols = 0, fills = 0;
+};
+const AnnotationLeftOut& annotationLeftOut();
 
 // Text and symbol sets of negative size (minus a text style) get the style's height times
 // the measure factor: styles 1..6 are 0.07, 0.10, 0.14, 0.21, 0.28, 0.35.

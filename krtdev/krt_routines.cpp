@@ -47,7 +47,7 @@ void srfpac(float* xbdarr, float* ybdarr, int& inmbnd, int& itppat, const char* 
     int severity = 0;
     qllogc(kRoutineSrfpac, severity);
     qlpigz(3, inmbnd, severity);
-    qlpirg(4, itppat, -1, 1000, severity);
+    qlpirg(4, itppat, -1, kKrtMaxPatternNumber, severity);
     qlpirg(6, ichcnt, 0, kKrtMaxTextCount, severity);
     qlpirg(7, itptxt, 1, 6, severity);
     qlpxyg(9, idmxcl, 10, idmyrw, severity);
@@ -111,7 +111,7 @@ void setsym(int& itpsym) {
     krtTraceInt(1, itpsym);
     int severity = 0;
     qllogc(kRoutineSetsym, severity);
-    qlpirg(1, itpsym, -1, 1000, severity);
+    qlpirg(1, itpsym, -1, kKrtMaxSymbolNumber, severity);
     if (krtMayWork()) gKrtTextState.itpsym = itpsym;
     qllogr(kRoutineSetsym);
 }

@@ -150,35 +150,46 @@ TEST_F(AnnotationOnScreen, TheModelInFrontHidesTheLine) {
 
 }  // namespace
 
-// A text longer than the 256 characters the plotting kernel writes at a point is left out of
-// the plot and said once, in the status box and on standard error; one of 256 characters is
-// drawn and says nothing.
-TEST_F(AnnotationOnScreen, ATextTooLongToWriteIsSaidOnceAndOneThatFitsIsDrawn) {
+// A text longer than the 256 characters the plotting kernel writes at a point, a symbol
+// numbered above 1000 and a fill of a pattern numbered above 1000 are refused by the kernel:
+// each is left out of the plot and said once, in the status box and on standard error. A text
+// of 256 characters, symbol 72 and pattern 12 are drawn and say nothing.
+TEST_F(AnnotationOnScreen, WhatThePlotterCannotDrawIsSaidOnceAndWhatFitsIsDrawn) {
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string said = "quarry: Warning: 1 text(s) in \"text257.ann\" longer than 256 characters not drawn.";
+    const std::string in = " in \"beyond.ann\" ";
+    const std::string said[] = {"quarry: Warning: 1 text(s)" + in + "longer than 256 characters not drawn.",
+                                "quarry: Warning: 1 symbol(s)" + in + "numbered above 1000 not drawn.",
+                                "quarry: Warning: 1 fill(s)" + in + "with a pattern above 1000 not drawn."};
+    const struct {
+        const char* name;
+        int textLength, symbol, pattern;
+    } runs[2] = {{"within.ann", 256, 72, 12}, {"beyond.ann", 257, 1500, 5000}};
     std::vector<unsigned> windows[2];
     int ink[2] = {0, 0};
     std::string errors[2];
-    const int lengths[2] = {256, 257};
     for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(std::to_string(lengths[i]) + " characters");
-        const std::string name = "text" + std::to_string(lengths[i]) + ".ann";
+        SCOPED_TRACE(runs[i].name);
         tools::AnnotationFileBuilder file;
         file.attribute("version_of_attributes", "8.0").attribute("color_def", "1: 0/255/0");
-        file.line("SETCHR 3 0.3").line("SRFTXT 5 0").point(6000, 6000, std::string(lengths[i], 'W'));
-        ASSERT_TRUE(file.write((dir_ / name).string()));
-        windows[i] = show("0.01", 90, "top", name, [&](testsupport::QuarryProcess& quarry) {
+        file.line("SETCHR 3 0.3").line("SRFTXT 5 0").point(6000, 6000, std::string(runs[i].textLength, 'W'));
+        file.line("SRFSYM " + std::to_string(runs[i].symbol) + " 4 6 0").point(3000, 9000);
+        file.line("SRFPLY " + std::to_string(runs[i].pattern) + " 0.5 1");
+        file.point(2000, 2000).point(4000, 2000).point(4000, 4000).point(2000, 4000);
+        ASSERT_TRUE(file.write((dir_ / runs[i].name).string()));
+        windows[i] = show("0.01", 90, "top", runs[i].name, [&](testsupport::QuarryProcess& quarry) {
             testsupport::waitUntil([&] { return (ink[i] = testsupport::statusBoxInk(user_)) > 50; }, 2000);
             errors[i] = quarry.errors();
         });
         ASSERT_FALSE(windows[i].empty());
     }
-    EXPECT_EQ(ink[0], 0) << "nothing said of a text that fits";
+    EXPECT_EQ(ink[0], 0) << "nothing said of what fits";
     EXPECT_EQ(errors[0].find("not drawn"), std::string::npos) << errors[0];
-    EXPECT_GT(ink[1], 50) << "the text left out is said in the status box";
-    const size_t at = errors[1].find(said);
-    EXPECT_NE(at, std::string::npos) << errors[1];
-    EXPECT_EQ(errors[1].find(said, at + 1), std::string::npos) << "said once\n" << errors[1];
+    EXPECT_GT(ink[1], 50) << "what is left out is said in the status box";
+    for (const std::string& line : said) {
+        const size_t at = errors[1].find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << errors[1];
+        EXPECT_EQ(errors[1].find(line, at + 1), std::string::npos) << "said once: " << line;
+    }
     long differ = 0;
     for (size_t k = 0; k < windows[0].size() && k < windows[1].size(); ++k) {
         const testsupport::PixelColour p = colourOf(windows[0][k]), q = colourOf(windows[1][k]);

@@ -109,15 +109,25 @@ void drawPlanarLayer(int) {
 void renderDrapeForWindow(int windowId) { renderAnnotationDrape(getWindowRecord(windowId)); }
 
 // Plots the tree into the annotation device once per load.
-// Texts the plot left out as too long for the kernel, said once per load (the plot is made
-// once per load), in the box and on standard error, and standing through the frames after.
-void sayTextsLeftOut(const std::string& path) {
-    const int count = annotationTextsLeftOut();
-    if (count == 0) return;
-    const std::string text = "Warning: " + std::to_string(count) + " text(s) in~\"" + getBaseName(path) +
-                             "\" longer than~" + std::to_string(kKrtMaxTextCount) + " characters not drawn.";
-    writeFailedLoadLine(text);
-    postStandingMessage(1, text, 3);
+// What the plot left out as beyond the plotting kernel's limits, said once per load (the
+// plot is made once per load), in the box and on standard error, and standing through the
+// frames after.
+void sayLeftOut(const std::string& path) {
+    const AnnotationLeftOut& left = annotationLeftOut();
+    const std::string in = " in~\"" + getBaseName(path) + "\" ";
+    std::vector<std::string> texts;
+    if (left.texts > 0)
+        texts.push_back("Warning: " + std::to_string(left.texts) + " text(s)" + in + "longer than~" +
+                        std::to_string(kKrtMaxTextCount) + " characters not drawn.");
+    if (left.symbols > 0)
+        texts.push_back("Warning: " + std::to_string(left.symbols) + " symbol(s)" + in + "numbered above~" +
+                        std::to_string(kKrtMaxSymbolNumber) + " not drawn.");
+    if (left.fills > 0)
+        texts.push_back("Warning: " + std::to_string(left.fills) + " fill(s)" + in + "with a pattern above~" +
+                        std::to_string(kKrtMaxPatternNumber) + " not drawn.");
+    if (texts.empty()) return;
+    for (const std::string& text : texts) writeFailedLoadLine(text);
+    postStandingMessage(1, joinMessages(texts), 3);
 }
 
 void plotOncePerLoad() {
@@ -140,7 +150,7 @@ void plotOncePerLoad() {
         drawAnnotation(tree, s.plotScale, s.plotScale, nullptr);
         gAnnotationDevice.recording = false;
         ++s.listGeneration;
-        sayTextsLeftOut(s.path);
+        sayLeftOut(s.path);
     }
     s.needsPlot = false;
 }
