@@ -29,7 +29,7 @@ namespace {
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
 // What the plot being made left out as beyond the kernel's limits.
-AnnotationLeftOut gLeftOut;
+PlotLeftOut gLeftOut;
 
 void srftxc(float* x, float* y, int count, int lineNumber, const std::string& text) {
     AnnotationPlotGrid& g = gAnnotationPlotGrid;
@@ -325,7 +325,7 @@ void resolveStyleHeights(AnnotationNode* tree, double measure) {
 void drawAnnotation(AnnotationNode* first, double xScale, double yScale, PolygonLabelPlacement* placements) {
     const bool topLevel = placements == nullptr;
     if (topLevel) {
-        gLeftOut = AnnotationLeftOut();
+        gLeftOut = PlotLeftOut();
         float measure = 1;
         getmsr(measure);
         resolveStyleHeights(first, measure);
@@ -333,7 +333,7 @@ void drawAnnotation(AnnotationNode* first, double xScale, double yScale, Polygon
     drawSiblings(first, xScale, yScale, placements, topLevel, false);
 }
 
-const AnnotationLeftOut& annotationLeftOut() { return gLeftOut; }
+const PlotLeftOut& annotationLeftOut() { return gLeftOut; }
 
 // ---- polygons and their labels ----------------------------------------------------------------
 

@@ -109,27 +109,6 @@ void drawPlanarLayer(int) {
 void renderDrapeForWindow(int windowId) { renderAnnotationDrape(getWindowRecord(windowId)); }
 
 // Plots the tree into the annotation device once per load.
-// What the plot left out as beyond the plotting kernel's limits, said once per load (the
-// plot is made once per load), in the box and on standard error, and standing through the
-// frames after.
-void sayLeftOut(const std::string& path) {
-    const AnnotationLeftOut& left = annotationLeftOut();
-    const std::string in = " in~\"" + getBaseName(path) + "\" ";
-    std::vector<std::string> texts;
-    if (left.texts > 0)
-        texts.push_back("Warning: " + std::to_string(left.texts) + " text(s)" + in + "longer than~" +
-                        std::to_string(kKrtMaxTextCount) + " characters not drawn.");
-    if (left.symbols > 0)
-        texts.push_back("Warning: " + std::to_string(left.symbols) + " symbol(s)" + in + "numbered above~" +
-                        std::to_string(kKrtMaxSymbolNumber) + " not drawn.");
-    if (left.fills > 0)
-        texts.push_back("Warning: " + std::to_string(left.fills) + " fill(s)" + in + "with a pattern above~" +
-                        std::to_string(kKrtMaxPatternNumber) + " not drawn.");
-    if (texts.empty()) return;
-    for (const std::string& text : texts) writeFailedLoadLine(text);
-    postStandingMessage(1, joinMessages(texts), 3);
-}
-
 void plotOncePerLoad() {
     PlanarAnnotationState& s = gPlanarAnnotation;
     if (!s.needsPlot) {
@@ -150,7 +129,7 @@ void plotOncePerLoad() {
         drawAnnotation(tree, s.plotScale, s.plotScale, nullptr);
         gAnnotationDevice.recording = false;
         ++s.listGeneration;
-        sayLeftOut(s.path);
+        sayPlotLeftOut(s.path, annotationLeftOut());
     }
     s.needsPlot = false;
 }
