@@ -30,8 +30,17 @@ namespace {
 
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
+// What the plot being made left out as beyond the kernel's limits.
+PlotLeftOut gLeftOut;
+
 void srftxc(float* x, float* y, int count, int lineNumber, const std::string& text) {
     AnnotationPlotGrid& g = gAnnotationPlotGrid;
+    // The kernel refuses the whole call for a longer text and says nothing at the viewer's
+    // report level: the text is counted here, so that the plot's maker can say it.
+    if (text.size() > static_cast<size_t>(kKrtMaxTextCount)) {
+        ++gLeftOut.texts;
+        return;
+    }
     krtSrftxc(x, y, count, lineNumber, 1, text.c_str(), static_cast<int>(text.size()), g.elevations, 2, 2, g.work, 1);
 }
 
@@ -207,6 +216,11 @@ void fillPolygon(const double* px, const double* py, int n, int pattern) {
         // The sets mark a hole's start with a null point; the kernel wants x = 1e20.
         if (std::fabs(px[i]) >= 1e19) x[i] = 1e20f;
     }
+    // The kernel refuses a higher pattern number silently at the viewer's report level.
+    if (pattern > kKrtMaxPatternNumber) {
+        ++gLeftOut.fills;
+        return;
+    }
     AnnotationPlotGrid& g = gAnnotationPlotGrid;
     krtSrfpac(x.data(), y.data(), n, pattern, "", 0, 1, g.elevations, 2, 2, g.work, 1);
 }
@@ -245,6 +259,11 @@ PolygonLabelPlacement* drawPolygonNode(const AnnotationNode* node, double xs, do
 void drawSymbolNode(const AnnotationNode* node, bool topLevel) {
     const AnnotationAttributes& set = *node->attributes;
     if (node->count() == 0 || set.pattern < 1) return;
+    // The kernel would refuse the number and draw the symbol set before in its place.
+    if (set.pattern > kKrtMaxSymbolNumber) {
+        gLeftOut.symbols += static_cast<int>(node->count());
+        return;
+    }
     krtSetpen(set.color, set.color);
     if (topLevel) krtQlipltWidth(set.priority);
     krtSetsym(set.pattern);
@@ -308,12 +327,15 @@ void resolveStyleHeights(AnnotationNode* tree, double measure) {
 void drawAnnotation(AnnotationNode* first, double xScale, double yScale, PolygonLabelPlacement* placements) {
     const bool topLevel = placements == nullptr;
     if (topLevel) {
+        gLeftOut = PlotLeftOut();
         float measure = 1;
         getmsr(measure);
         resolveStyleHeights(first, measure);
     }
     drawSiblings(first, xScale, yScale, placements, topLevel, false);
 }
+
+const PlotLeftOut& annotationLeftOut() { return gLeftOut; }
 
 // ---- polygons and their labels ----------------------------------------------------------------
 

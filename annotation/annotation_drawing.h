@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "krtdev/krtdev.h"
+
 struct AnnotationNode;
 struct PolygonRecord;
 
@@ -34,6 +36,9 @@ void freePolygonLabelPlacements(PolygonLabelPlacement* list);
 // children). Scales are model units per plotting unit. The top-level call passes no
 // placement list and resolves the text style heights first.
 void drawAnnotation(AnnotationNode* first, double xScale, double yScale, PolygonLabelPlacement* placements);
+// What the last top-level drawAnnotation left out because the kernel refuses it (a
+// multi-line text is counted whole).
+const PlotLeftOut& annotationLeftOut();
 
 // Text and symbol sets of negative size (minus a text style) get the style's height times
 // the measure factor: styles 1..6 are 0.07, 0.10, 0.14, 0.21, 0.28, 0.35.

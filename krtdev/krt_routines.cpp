@@ -47,8 +47,8 @@ void srfpac(float* xbdarr, float* ybdarr, int& inmbnd, int& itppat, const char* 
     int severity = 0;
     qllogc(kRoutineSrfpac, severity);
     qlpigz(3, inmbnd, severity);
-    qlpirg(4, itppat, -1, 1000, severity);
-    qlpirg(6, ichcnt, 0, 256, severity);
+    qlpirg(4, itppat, -1, kKrtMaxPatternNumber, severity);
+    qlpirg(6, ichcnt, 0, kKrtMaxTextCount, severity);
     qlpirg(7, itptxt, 1, 6, severity);
     qlpxyg(9, idmxcl, 10, idmyrw, severity);
     qlpigz(12, idmwrk, severity);
@@ -80,7 +80,7 @@ void srftxc(float* xptarr, float* yptarr, int& inmxyp, int& ilnnum, int& itptxt,
         qlpirg(4, ilnnum, 0, 20, severity);
         qlpirg(5, itptxt, 1, 6, severity);
     }
-    qlpirg(7, ichcnt, 0, 256, severity);
+    qlpirg(7, ichcnt, 0, kKrtMaxTextCount, severity);
     qlpxyg(9, idmxcl, 10, idmyrw, severity);
     qlpigz(12, idmwrk, severity);
     if (krtMayWork())
@@ -111,7 +111,7 @@ void setsym(int& itpsym) {
     krtTraceInt(1, itpsym);
     int severity = 0;
     qllogc(kRoutineSetsym, severity);
-    qlpirg(1, itpsym, -1, 1000, severity);
+    qlpirg(1, itpsym, -1, kKrtMaxSymbolNumber, severity);
     if (krtMayWork()) gKrtTextState.itpsym = itpsym;
     qllogr(kRoutineSetsym);
 }
@@ -364,7 +364,7 @@ void vuecac(int& iflscl, float& offcap, int& ifljst, int& itptxt, const char* ch
     qlpirg(1, iflscl, 1, 4, severity);
     qlpirg(3, ifljst, 1, 3, severity);
     qlpirg(4, itptxt, 1, 6, severity);
-    qlpirg(6, ichcnt, 1, 256, severity);
+    qlpirg(6, ichcnt, 1, kKrtMaxTextCount, severity);
     if (krtMayWork()) vuecacWork(iflscl, offcap, ifljst, itptxt, chtext, readable);
     qllogr(kRoutineVuecac);
 }

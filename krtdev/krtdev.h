@@ -22,6 +22,18 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------- public routines
+// The most characters a text of SRFPAC, SRFTXC or VUECAC may have; a longer one is refused
+// with its call (the range error of its count) and draws nothing.
+constexpr int kKrtMaxTextCount = 256;
+// The highest symbol number of SETSYM and pattern number of SRFPAC; a higher one is refused.
+constexpr int kKrtMaxSymbolNumber = 1000;
+constexpr int kKrtMaxPatternNumber = 1000;
+// What a caller left out of a plot because the kernel would refuse it (the refusal says
+// nothing at the viewer's report level): texts longer than kKrtMaxTextCount characters,
+// symbols and fill patterns numbered above their highest number; counted per place.
+struct PlotLeftOut {
+    int texts = 0, symbols = 0, fills = 0;
+};
 // Surface annotation: fills the polygon XBDARR, YBDARR (INMBND points; a point whose x is
 // 1e20 starts a hole) with pattern ITPPAT (-1 solid, 0 none, 1..999) and writes the label
 // CHTEXT (ICHCNT characters, style ITPTXT) inside it, on the current surface given by ELVARR

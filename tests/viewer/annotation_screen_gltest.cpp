@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/screen_test.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/annotation_writer.h"
+#include "tools/lib/bwd_writer.h"
 
 namespace {
 
@@ -58,11 +62,15 @@ protected:
     // The model window's pixels (0xRRGGBB, top row first) as quarry first shows the model with
     // the line on its top or bottom sheet (position), QLI_DEFAULT_LINE_WIDTH width, seen from
     // the south at the inclination. Empty (with a failure) when the frame never showed.
-    std::vector<unsigned> show(const std::string& width, int inclination, const std::string& position) {
+    // whileShown (when given) is run with the program still running, once the window stands.
+    std::vector<unsigned> show(const std::string& width, int inclination, const std::string& position,
+                               const std::string& annotation = "line.ann", const std::string& wellDisplay = "",
+                               const std::function<void(testsupport::QuarryProcess&)>& whileShown = nullptr) {
         const std::filesystem::path run = dir_ / ("run" + std::to_string(++runs_));
         std::filesystem::create_directories(run);
         testsupport::QuarryProcess quarry;
-        const std::string group = testsupport::quoted((dir_ / "model.faces").string() + " " + (dir_ / "line.ann").string());
+        const std::string group = testsupport::quoted((dir_ / "model.faces").string() + " " + (dir_ / annotation).string() +
+                                                       (wellDisplay.empty() ? "" : " " + (dir_ / wellDisplay).string()));
         const std::string view = " -v 'azimuth 0' -v 'inclination " + std::to_string(inclination) + "' -v 'annpos " +
                                  position + "'";
         EXPECT_TRUE(quarry.start(run, std::string(kGeometry) + " QLI_DEFAULT_LINE_WIDTH=" + width,
@@ -85,6 +93,7 @@ protected:
                 return !again.empty() && again == pixels && (again[centre] & 0xFFFFFF) != 0;
             },
             20000);
+        if (steady && whileShown) whileShown(quarry);
         quarry.stop();
         if (!steady) ADD_FAILURE() << "the model never showed steadily at the window's centre";
         return steady ? pixels : std::vector<unsigned>();
@@ -184,3 +193,64 @@ TEST_F(AnnotationOnScreen, AnAnnotationChosenByItsKeyFromMainCanBeShownPlanarFro
 }
 
 }  // namespace
+
+// A text longer than the 256 characters the plotting kernel writes at a point, a symbol
+// numbered above 1000 and a fill of a pattern numbered above 1000 are refused by the kernel:
+// each is left out of the plot and said once, in the status box and on standard error, for
+// an annotation file and a well display alike. A text of 256 characters, symbol 72 and
+// pattern 12 are drawn and say nothing.
+TEST_F(AnnotationOnScreen, WhatThePlotterCannotDrawIsSaidOnceAndWhatFitsIsDrawn) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string in = " in \"beyond.ann\" ";
+    const std::string said[] = {"quarry: Warning: 1 text(s)" + in + "longer than 256 characters not drawn.",
+                                "quarry: Warning: 1 symbol(s)" + in + "numbered above 1000 not drawn.",
+                                "quarry: Warning: 1 fill(s)" + in + "with a pattern above 1000 not drawn.",
+                                "quarry: Warning: 1 text(s) in \"beyond.bwd\" longer than 256 characters not drawn.",
+                                "quarry: Warning: 1 symbol(s) in \"beyond.bwd\" numbered above 1000 not drawn.",
+                                "quarry: Warning: 1 fill(s) in \"beyond.bwd\" with a pattern above 1000 not drawn."};
+    const struct {
+        const char* name;
+        int textLength, symbol, pattern;
+    } runs[2] = {{"within", 256, 72, 12}, {"beyond", 257, 1500, 5000}};
+    std::vector<unsigned> windows[2];
+    int lines[2] = {0, 0};
+    std::string errors[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(runs[i].name);
+        tools::AnnotationFileBuilder file;
+        file.attribute("version_of_attributes", "8.0").attribute("color_def", "1: 0/255/0");
+        file.line("SETCHR 3 0.3").line("SRFTXT 5 0").point(6000, 6000, std::string(runs[i].textLength, 'W'));
+        file.line("SRFSYM " + std::to_string(runs[i].symbol) + " 4 6 0").point(3000, 9000);
+        file.line("SRFPLY " + std::to_string(runs[i].pattern) + " 0.5 1");
+        file.point(2000, 2000).point(4000, 2000).point(4000, 4000).point(2000, 4000);
+        const std::string name = runs[i].name;
+        ASSERT_TRUE(file.write((dir_ / (name + ".ann")).string()));
+        const double origin[3] = {6000.0, 6000.0, 1200.0};
+        tools::BwdWriter well(8.0f, 1.0, origin, 0.0, {{255, 0, 0}});
+        well.path({0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, -1000.0f}, {0.0f, 1000.0f}).track(0.0f, 100.0f);
+        well.fillStyle(0, runs[i].pattern, 1.0f).filledArea({0.0f, 0.0f, 50.0f, 50.0f}, {100.0f, 300.0f, 300.0f, 100.0f});
+        well.symbolStyle(0, runs[i].symbol, 20.0f).symbol(50.0f, 500.0f);
+        well.textStyle(0, 1, 20.0f, 1, 1).text(50.0f, 700.0f, std::string(runs[i].textLength, 'W'));
+        ASSERT_TRUE(well.write((dir_ / (name + ".bwd")).string()));
+        windows[i] = show("0.01", 90, "top", name + ".ann", name + ".bwd", [&](testsupport::QuarryProcess& quarry) {
+            // A warning takes two lines of the box or more; "Rendering..." of a frame one.
+            testsupport::waitUntil([&] { return (lines[i] = testsupport::statusBoxLines(user_)) >= 2; }, 3000);
+            errors[i] = quarry.errors();
+        });
+        ASSERT_FALSE(windows[i].empty());
+    }
+    EXPECT_LE(lines[0], 1) << "nothing said of what fits\n" << errors[0];
+    EXPECT_EQ(errors[0].find("not drawn"), std::string::npos) << errors[0];
+    EXPECT_GE(lines[1], 2) << "what is left out is said in the status box";
+    for (const std::string& line : said) {
+        const size_t at = errors[1].find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << errors[1];
+        EXPECT_EQ(errors[1].find(line, at + 1), std::string::npos) << "said once: " << line;
+    }
+    long differ = 0;
+    for (size_t k = 0; k < windows[0].size() && k < windows[1].size(); ++k) {
+        const testsupport::PixelColour p = colourOf(windows[0][k]), q = colourOf(windows[1][k]);
+        differ += p.green > p.red + 40 && p.green > p.blue + 40 && !(q.green > q.red + 40 && q.green > q.blue + 40);
+    }
+    EXPECT_GT(differ, 200) << "the text of 256 characters is drawn where the longer one is not";
+}

@@ -137,6 +137,7 @@ void plotOncePerLoad() {
         drawAnnotation(tree, s.plotScale, s.plotScale, nullptr);
         gAnnotationDevice.recording = false;
         ++s.listGeneration;
+        sayPlotLeftOut(s.path, annotationLeftOut());
     }
     s.needsPlot = false;
 }

@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "annotation/annotation_device.h"
 #include "krtdev/krtdev.h"
 #include "viewer/scene/axis_labels.h"
+#include "data/paths.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/view_params.h"
 
 namespace {
@@ -61,4 +64,21 @@ void setCaptionPlotWindow() {
     krtSetpag(12.0f, height + 2.0f, 0.0f, 0.0f);
     krtSetwin(10.0f, height, 1.0f, 1.0f);
     krtSetslb(1, 0.0f);
+}
+
+void sayPlotLeftOut(const std::string& path, const PlotLeftOut& left) {
+    const std::string in = " in~\"" + getBaseName(path) + "\" ";
+    std::vector<std::string> texts;
+    if (left.texts > 0)
+        texts.push_back("Warning: " + std::to_string(left.texts) + " text(s)" + in + "longer than~" +
+                        std::to_string(kKrtMaxTextCount) + " characters not drawn.");
+    if (left.symbols > 0)
+        texts.push_back("Warning: " + std::to_string(left.symbols) + " symbol(s)" + in + "numbered above~" +
+                        std::to_string(kKrtMaxSymbolNumber) + " not drawn.");
+    if (left.fills > 0)
+        texts.push_back("Warning: " + std::to_string(left.fills) + " fill(s)" + in + "with a pattern above~" +
+                        std::to_string(kKrtMaxPatternNumber) + " not drawn.");
+    if (texts.empty()) return;
+    for (const std::string& text : texts) writeFailedLoadLine(text);
+    postStandingMessage(1, joinMessages(texts), 3);
 }

@@ -6,6 +6,10 @@
 // annotation origin (gAxisOrigin) are scene coordinates. Main thread only.
 #pragma once
 
+#include <string>
+
+#include "krtdev/krtdev.h"
+
 // Begins a plot that writes no plot file (report level 1), with the null value 1e20 and its
 // tolerance 1e16, and sets the annotation origin to the current model centre. The first call
 // of the program also gives the kernel its symbols (the -symbolFile file, else the etc
@@ -19,3 +23,8 @@ void restoreAnnotationDevice();
 // k = 10 x Y range / X range, a page of 12 by k + 2 and a window of 10 by k at (1, 1); slab
 // setting (1, 0).
 void setCaptionPlotWindow();
+
+// Says what a plot of the file at path left out as beyond the kernel's limits, one warning
+// line for each kind, in the status box (standing through the frames after) and on standard
+// error; nothing when nothing was left out.
+void sayPlotLeftOut(const std::string& path, const PlotLeftOut& left);

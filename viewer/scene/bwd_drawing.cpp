@@ -228,6 +228,7 @@ void BwdFile::drawFilledAreas() {
             setLineWidth(1);
         }
         const int n = static_cast<int>(area->values.size());
+        if (area->style->pattern > kKrtMaxPatternNumber) continue;  // said at load
         if (area->style->pattern == -1) {
             emitFill(*this, mapPoints(*area->track, *area->path, n, area->values.data(), area->depths.data()));
             continue;
@@ -296,6 +297,8 @@ void BwdFile::drawSampledCurves() {
 void BwdFile::drawSymbols() {
     const BwdSymbolStyle* previous = nullptr;
     for (const auto& symbol : symbols) {
+        // The kernel would refuse the number and draw the symbol before in its place (said at load).
+        if (symbol->style->symbol > kKrtMaxSymbolNumber) continue;
         if (styleChanged(previous, symbol->style)) {
             setLineWidth(1);
             setColour(symbol->style->colorIndex);
@@ -312,6 +315,7 @@ void BwdFile::drawSymbols() {
 void BwdFile::drawTexts() {
     const BwdTextStyle* previous = nullptr;
     for (const auto& text : texts) {
+        if (text->text.size() > static_cast<size_t>(kKrtMaxTextCount)) continue;  // said at load
         if (styleChanged(previous, text->style)) applyTextStyle(*text->style);
         float x = text->value, y = static_cast<float>(-text->depth);
         gWellPlotPath = text->path;
@@ -319,6 +323,14 @@ void BwdFile::drawTexts() {
         krtSrftxc(&x, &y, 1, 1, 1, text->text.c_str(), static_cast<int>(text->text.size()), gFlatGrid, 2, 2,
                   gKernelWork, static_cast<int>(std::size(gKernelWork)));
     }
+}
+
+PlotLeftOut BwdFile::leftOut() const {
+    PlotLeftOut left;
+    for (const auto& area : filledAreas) left.fills += area->style->pattern > kKrtMaxPatternNumber ? 1 : 0;
+    for (const auto& symbol : symbols) left.symbols += symbol->style->symbol > kKrtMaxSymbolNumber ? 1 : 0;
+    for (const auto& text : texts) left.texts += text->text.size() > static_cast<size_t>(kKrtMaxTextCount) ? 1 : 0;
+    return left;
 }
 
 // ---- the whole display ----------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 // the plotting kernel and GL (viewer/scene/bwd_drawing.cpp). Main thread only.
 #pragma once
 
+#include "krtdev/krtdev.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +211,8 @@ public:
     void drawCurves();
     void drawSampledCurves();
     void drawSymbols();
+    // The symbols, fills and texts the kernel would refuse, which the drawing leaves out.
+    PlotLeftOut leftOut() const;
     void drawTexts();
     // GL colour of colour index k of the table (components / 255); nothing outside it.
     void setColour(int colorIndex) const;

@@ -14,6 +14,7 @@
 #include "platform/temp_files.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/annotation_plotting.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
@@ -82,6 +83,7 @@ int loadBwdFile(const char* path) {
         gDisplaySettings.bwdon = 1;
         setViewChanged(1, -1);
         if (gWellDisplayMenuHooks.setWellDisplayToggle != nullptr) gWellDisplayMenuHooks.setWellDisplayToggle(1);
+        sayPlotLeftOut(file, gBwdFile->leftOut());
         return 0;
     }
     reportFailedLoad(statusMessage(status, name), 1);
