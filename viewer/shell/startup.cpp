@@ -167,9 +167,6 @@ void noteSymbolFileAtStart() {
     if (gSymbolFileNotice.empty()) gSymbolFileNotice = symbolFileNotice();
 }
 
-// -vo's refusal at the start, for the status box with the start's other notices.
-std::string gAfterRedrawVueStartNotice;
-
 void postStartNotices() {
     std::vector<std::string> notices = takeFileCycleNotices();
     if (!gAfterRedrawVueStartNotice.empty()) notices.push_back(gAfterRedrawVueStartNotice);
