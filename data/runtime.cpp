@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/program_lines.h"
+
 // ---------------------------------------------------------------------------------------
 // Memory
 // ---------------------------------------------------------------------------------------
@@ -81,8 +83,9 @@ void LogWrite(int severity, const char* format, ...) {
     } else {
         std::snprintf(buffer + used, sizeof buffer - used - 1, "No Info");
     }
-    std::fprintf(stderr, "%s\n", buffer);
-    std::fflush(stderr);
+    // Through the one sink: what the message holds of a file (its name, a field) reaches the
+    // terminal as letters, never as a control it obeys.
+    platformWriteStandardErrorText(buffer);
     if (level >= kLogError) std::exit(-1);
 }
 

@@ -14,6 +14,7 @@
 #include "grid/messages.h"
 #include "grid/xform_grids.h"
 #include "data/input_file.h"
+#include "platform/program_lines.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ int Grid3d::read(const Ascii& path) {
 // ---- Body -----------------------------------------------------------------------------
 
 int Grid3d::readBody(int removeMean) {
-    if (values && hasDebugWord("readBody")) std::fprintf(stderr, "Reading grid body %s.\n", values->fileName.c_str());
+    if (values && hasDebugWord("readBody")) platformWriteStandardErrorText(std::string("Reading grid body ") + values->fileName.c_str() + ".");
     if (!values || (values->flags & kGridDetached)) {
         messageStream() << "Attempt to access undefined grid" << errorMessage;
         return 3;
