@@ -405,9 +405,15 @@ TEST_F(PictureOfTheWindow, BoxesApartInTheWindowStayApartInANarrowPicture) {
     boxes.push_back(key);
     boxes.push_back(title);
 
-    ASSERT_TRUE(writePicture(900, 8192, "narrow"));
+    // Narrower than the window, and drawn in the window's fonts: a screen up to 768 pixels
+    // high draws in the small set, which pictures up to 800 pixels wide take.
+    int screenWidth = 0, screenHeight = 0;
+    user.screenSize(screenWidth, screenHeight);
+    const int pictureWidth = screenHeight > 768 ? 900 : 760;
+    ASSERT_LT(pictureWidth, windowWidth);
+    ASSERT_TRUE(writePicture(pictureWidth, 8192, "narrow"));
     const Picture picture = readPicture(dir / "narrow.rgb");
-    ASSERT_EQ(900, picture.width);
+    ASSERT_EQ(pictureWidth, picture.width);
     ASSERT_EQ(8192, picture.height);
     std::vector<std::pair<int, int>> found;
     for (const FramedBox& box : boxes) {
