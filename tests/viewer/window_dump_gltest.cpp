@@ -147,6 +147,21 @@ protected:
         return last;
     }
 
+    // Print in the settled main window, the name typed: the pair written as name_l.rgb and
+    // name_r.rgb, and the windows settled again.
+    testing::AssertionResult printPair(const int x[2], const int y[2], const int width[2], const int height[2],
+                                       const std::string& name) {
+        settledMainWindow(x, y, width, height);
+        user.moveTo(x[0] + width[0] / 2, y[0] + height[0] / 2);
+        if (!user.focusWindowAt(x[0] + width[0] / 2, y[0] + height[0] / 2)) return testing::AssertionFailure() << "no focus";
+        if (!user.tapKey("Print")) return testing::AssertionFailure() << "Print could not be typed";
+        if (!quarry.waitForLog("Please enter image file name")) return testing::AssertionFailure() << quarry.logTail();
+        testsupport::typeText(user, name + "\r");
+        if (!quarry.waitForLog("Output saved to")) return testing::AssertionFailure() << quarry.logTail() << quarry.errors();
+        settledMainWindow(x, y, width, height);
+        return testing::AssertionSuccess();
+    }
+
     testsupport::XTestDriver user;
     testsupport::ScratchDir scratch;
     fs::path dir;
@@ -252,14 +267,7 @@ TEST_F(WindowDump, EachEyeOfAPairIsItsWindowUnder600PixelsWide) {
     int x[2], y[2], width[2], height[2];
     ASSERT_TRUE(findPairWindows(x, y, width, height));
     ASSERT_LT(width[0], 600) << "a main window that leaves the boxes out";
-    settledMainWindow(x, y, width, height);
-    user.moveTo(x[0] + width[0] / 2, y[0] + height[0] / 2);
-    ASSERT_TRUE(user.focusWindowAt(x[0] + width[0] / 2, y[0] + height[0] / 2));
-    ASSERT_TRUE(user.tapKey("Print"));
-    ASSERT_TRUE(quarry.waitForLog("Please enter image file name")) << quarry.logTail();
-    testsupport::typeText(user, "eyes\r");
-    ASSERT_TRUE(quarry.waitForLog("Output saved to")) << quarry.logTail() << quarry.errors();
-    settledMainWindow(x, y, width, height);
+    ASSERT_TRUE(printPair(x, y, width, height, "eyes"));
     int leftWidth = 0, rightWidth = 0;
     const std::vector<unsigned> left = pictureAsScreen(dir / "eyes_l.rgb", &leftWidth);
     const std::vector<unsigned> right = pictureAsScreen(dir / "eyes_r.rgb", &rightWidth);
@@ -344,14 +352,7 @@ TEST_F(WindowDump, TheTwoEyesOfASideBySidePairAreOneSize) {
     }
 
     // The pair's two pictures: one size, each its window.
-    settledMainWindow(x, y, width, height);
-    user.moveTo(x[0] + width[0] / 2, y[0] + height[0] / 2);
-    ASSERT_TRUE(user.focusWindowAt(x[0] + width[0] / 2, y[0] + height[0] / 2));
-    ASSERT_TRUE(user.tapKey("Print"));
-    ASSERT_TRUE(quarry.waitForLog("Please enter image file name")) << quarry.logTail();
-    testsupport::typeText(user, "pair\r");
-    ASSERT_TRUE(quarry.waitForLog("Output saved to")) << quarry.logTail() << quarry.errors();
-    settledMainWindow(x, y, width, height);
+    ASSERT_TRUE(printPair(x, y, width, height, "pair"));
     int leftWidth = 0, rightWidth = 0;
     const std::vector<unsigned> left = pictureAsScreen(dir / "pair_l.rgb", &leftWidth);
     const std::vector<unsigned> right = pictureAsScreen(dir / "pair_r.rgb", &rightWidth);
