@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -208,7 +209,9 @@ TEST_F(XInputTest, AReleaseOverNoWindowEndsThePressAfterThePointerCameBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        bool finished = false;
+        std::atomic<bool> finished{false};
+        std::atomic<bool> releaseTaken{false};
+        bool grabbedAfterRelease = true;
         testsupport::UserThread script([&] {
             user.moveTo(200, 200);
             testsupport::XTestDriver::pause(100);
@@ -219,10 +222,15 @@ TEST_F(XInputTest, AReleaseOverNoWindowEndsThePressAfterThePointerCameBack) {
             }
             testsupport::XTestDriver::pause(150);
             user.release(c.button);
-            testsupport::XTestDriver::pause(300);
+            // Once the program has taken the release, nothing of it holds the pointer: another
+            // program's press goes to that program.
+            testsupport::waitUntil([&] { return releaseTaken.load(); }, 3000);
+            grabbedAfterRelease = !testsupport::waitUntil([&] { return !user.pointerGrabbedByAnother(); }, 2000);
             finished = true;
         });
-        const std::vector<ButtonNote> notes = takeButtonsWhile(script, [&] { return finished; });
+        const std::vector<ButtonNote> notes =
+            takeButtonsWhile(script, [&] { return finished.load(); }, [&] { releaseTaken = true; });
+        EXPECT_FALSE(grabbedAfterRelease) << "the pointer is let go after the release";
         ASSERT_EQ(2u, notes.size()) << "a press and its release";
         EXPECT_EQ(kMsgButtonDown, notes[0].type);
         EXPECT_EQ(kMsgButtonUp, notes[1].type) << "the release reached the program";
@@ -241,7 +249,9 @@ TEST_F(XInputTest, AReleaseOverNoWindowEndsThePressAfterThePointerCameBack) {
 // after it counts.
 TEST_F(XInputTest, ThePressAfterAReleaseOverNoWindowCounts) {
     PlatformWindow window = open("grabbing window", 100, 100, 400, 300);
-    bool finished = false;
+    std::atomic<bool> finished{false};
+    std::atomic<int> releases{0};
+    bool grabbedAfterRelease = true;
     ASSERT_TRUE(platformGrabPointer(window));
     testsupport::UserThread script([&] {
         user.moveTo(200, 200);
@@ -257,18 +267,20 @@ TEST_F(XInputTest, ThePressAfterAReleaseOverNoWindowCounts) {
         user.press(2);
         testsupport::XTestDriver::pause(100);
         user.release(2);
-        testsupport::XTestDriver::pause(300);
+        // The list let the pointer go at the first release; at the second nothing holds it.
+        testsupport::waitUntil([&] { return releases.load() == 2; }, 3000);
+        grabbedAfterRelease = !testsupport::waitUntil([&] { return !user.pointerGrabbedByAnother(); }, 2000);
         // Away from where the next tests open their windows.
         user.moveTo(900, 700);
         finished = true;
     });
-    int releases = 0;
     const std::vector<ButtonNote> notes =
-        takeButtonsWhile(script, [&] { return finished; }, [&] {
+        takeButtonsWhile(script, [&] { return finished.load(); }, [&] {
             // The first drag's loop ends at its release and lets the pointer go.
             if (++releases == 1) platformReleasePointer();
         });
     platformReleasePointer();
+    EXPECT_FALSE(grabbedAfterRelease) << "the pointer is let go after the last release";
     ASSERT_EQ(4u, notes.size()) << "two presses and their releases";
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(i % 2 == 0 ? kMsgButtonDown : kMsgButtonUp, notes[i].type) << i;

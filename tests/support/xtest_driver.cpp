@@ -180,6 +180,19 @@ void XTestDriver::pointer(int& x, int& y) {
                   &windowY, &mask);
 }
 
+bool XTestDriver::pointerGrabbedByAnother() {
+    if (!isOpen()) return false;
+    Display* display = connection_->display;
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+        return false;
+    }
+    return true;
+}
+
 void XTestDriver::press(int button) {
     if (!isOpen() || button < 1 || button > 5) return;
     XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), True, CurrentTime);

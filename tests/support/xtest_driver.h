@@ -52,6 +52,9 @@ public:
     void glideTo(int x, int y, int stepPixels = 20, int pauseMs = 5);
     // Where the server has the pointer now.
     void pointer(int& x, int& y);
+    // Whether another client holds the pointer (a grab of its own, or the server's grab of a
+    // press on its window): the driver tries to take it and lets it go at once.
+    bool pointerGrabbedByAnother();
     // Button 1 left, 2 middle, 3 right (4 and 5 are the wheel).
     void press(int button);
     void release(int button);

@@ -36,6 +36,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "platform/fonts.h"
 #include "platform/private_directory.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/projection.h"
@@ -620,14 +621,17 @@ TEST_F(ImageOutputTest, APartialImageIsTheAreaShownAndTheWindowShowsItsPictureAf
 
 // " Maximum allowed" draws the two axes line widths, the axis-label width and the data line
 // width one pixel wider, and the screen keeps its widths; a picture drawn at its size takes
-// the font set of its width: up to 800 pixels, up to 2000, and above when it has room for
-// the window's layout twice over.
+// the font set of its width: the small set up to 800 pixels, the window's own set above, and
+// the picture set above 2000 when it has room for the window's layout twice over.
 TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
     gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarterNotingWidthsAndFonts;
     gDisplaySettings.outputformat = kFormatSgi;
     setAxesLineWidth(1);
     gModelSettings.axeslabpixwid = 1;
     gDataDraw.lineWidth = 1;
+    // Above 800 pixels a picture takes the window's own set: the large one, or the small one
+    // on a screen up to 768 pixels high.
+    const int windowSet = chooseLargeFontSet(-1, platformDisplayHeight());
     const struct {
         int mode, width, height;
         int wider;  // lines one pixel wider
@@ -635,12 +639,12 @@ TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
     } cases[] = {
         {1, 0, 0, 1, -1},  // the maximum: its width decides the set
         {2, 700, 300, 0, 0},
-        {2, 801, 300, 0, 1},
-        {2, 2000, 300, 0, 1},
+        {2, 801, 300, 0, windowSet},
+        {2, 2000, 300, 0, windowSet},
         // More than 2000 wide takes the picture set when the picture is at least twice the
-        // window's size both ways (the window is 320 x 240), and the large set otherwise.
+        // window's size both ways (the window is 320 x 240), and the window's set otherwise.
         {2, 2001, 480, 0, 2},
-        {2, 2001, 479, 0, 1},
+        {2, 2001, 479, 0, windowSet},
     };
     for (const auto& c : cases) {
         gDisplaySettings.outputimgsize = c.mode;

@@ -5,11 +5,15 @@
 // at in the window, whole and as the window shows them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/sgi_image.h"
@@ -268,6 +272,163 @@ TEST_F(PictureOfTheWindow, TheKeyAndTheTimeBoxStandAtThePicturesEdgesAsInTheWind
             EXPECT_LE(differing, kBlockWidth * kBlockHeight / 100)
                 << "pixels of the box's part that differ from the window's at " << pictureX << "," << pictureY
                 << " (window " << boxX << "," << boxY << ")";
+        }
+    }
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
+
+namespace {
+
+// A framed box as the window shows it: its rectangle (x, y up from the window's bottom) and
+// its pixels, read from the lower-left corner of its frame.
+struct FramedBox {
+    const char* name;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<unsigned> pixels;  // rows from the bottom
+    unsigned at(int column, int row) const { return pixels[static_cast<size_t>(row) * width + column]; }
+};
+
+// The box whose frame's lower-left corner is at (about) x, y in the picture: its outer frame's
+// left column and bottom row run bright from there (the frame's corner pixels may stay dark).
+bool readFramedBox(const Picture& shown, FramedBox& box) {
+    const auto bright = [&](int column, int row) {
+        return column >= 0 && row >= 0 && column < shown.width && row < shown.height && isBright(shown.up(column, row));
+    };
+    int left = -1, bottom = -1;
+    for (int d = -2; d <= 2 && left < 0; ++d)
+        if (bright(box.x + d, box.y + 6)) left = box.x + d;
+    for (int d = -2; d <= 2 && bottom < 0; ++d)
+        if (bright(box.x + 6, box.y + d)) bottom = box.y + d;
+    if (left < 0 || bottom < 0) return false;
+    int rightEnd = box.x + 6, top = box.y + 6;
+    while (bright(rightEnd + 1, bottom)) ++rightEnd;
+    while (bright(left, top + 1)) ++top;
+    box.x = left;
+    box.y = bottom;
+    box.width = rightEnd - left + 1;
+    box.height = top - bottom + 1;
+    if (box.width < 20 || box.height < 20) return false;
+    box.pixels.clear();
+    for (int row = 0; row < box.height; ++row)
+        for (int column = 0; column < box.width; ++column) box.pixels.push_back(shown.up(box.x + column, box.y + row));
+    return true;
+}
+
+// Where the picture shows the box whole (its frame or text and what it holds, as in the
+// window): the lower-left corner, or -1 -1.
+std::pair<int, int> findWhole(const Picture& picture, const FramedBox& box) {
+    const long allowed = static_cast<long>(box.width) * box.height / 100;
+    // The box's first bright pixel first: most places fail there.
+    int anchorX = -1, anchorY = -1;
+    for (int row = 0; row < box.height && anchorX < 0; ++row)
+        for (int column = 0; column < box.width && anchorX < 0; ++column)
+            if (isBright(box.at(column, row))) {
+                anchorX = column;
+                anchorY = row;
+            }
+    if (anchorX < 0) return {-1, -1};
+    for (int y = 0; y + box.height <= picture.height; ++y) {
+        for (int x = 0; x + box.width <= picture.width; ++x) {
+            if (!isBright(picture.up(x + anchorX, y + anchorY))) continue;
+            long differing = 0;
+            for (int row = 0; row < box.height && differing <= allowed; ++row)
+                for (int column = 0; column < box.width && differing <= allowed; ++column)
+                    differing += near(box.at(column, row), picture.up(x + column, y + row)) ? 0 : 1;
+            if (differing <= allowed) return {x, y};
+        }
+    }
+    return {-1, -1};
+}
+
+}  // namespace
+
+// A picture narrower and much higher than the window (900 x 8192): boxes apart in the window
+// stay apart, whole and inside the picture. In the window the time box stands at the top,
+// right of the centred titles, and the colour key at the bottom right; at the picture's
+// narrower width, kept as far from its edges as in the window, the time box would run under
+// the main title.
+TEST_F(PictureOfTheWindow, BoxesApartInTheWindowStayApartInANarrowPicture) {
+    const std::string titles = "-v 'maintitle \"Main title\"' -v 'subtitle \"Sub\"'";
+    // Where the main title ends in the window: the time box stands a little right of it.
+    ASSERT_TRUE(start(titles));
+    const int windowWidth = width, windowHeight = height;
+    settledView();
+    const Picture titled = window();
+    int titleEnd = -1;
+    for (int row = windowHeight - 60; row < windowHeight; ++row)
+        for (int column = windowWidth / 4; column < windowWidth * 3 / 4; ++column)
+            if (isBright(titled.up(column, row))) titleEnd = std::max(titleEnd, column);
+    ASSERT_GT(titleEnd, windowWidth / 2) << "the main title is drawn at the top, centred";
+    // The main title's text, with a margin of its box's colour.
+    FramedBox title;
+    title.name = "main title";
+    int titleLeft = windowWidth, titleBottom = windowHeight, titleTop = -1;
+    for (int row = windowHeight - 60; row < windowHeight; ++row)
+        for (int column = windowWidth / 4; column < windowWidth * 3 / 4; ++column)
+            if (isBright(titled.up(column, row))) {
+                titleLeft = std::min(titleLeft, column);
+                titleBottom = std::min(titleBottom, row);
+                titleTop = std::max(titleTop, row);
+            }
+    title.x = titleLeft - 2;
+    title.y = titleBottom - 2;
+    title.width = titleEnd - titleLeft + 5;
+    title.height = titleTop - titleBottom + 5;
+    for (int row = 0; row < title.height; ++row)
+        for (int column = 0; column < title.width; ++column)
+            title.pixels.push_back(titled.up(title.x + column, title.y + row));
+    quarry.stop();
+    // The title's box reaches 8 pixels right of its text.
+    const int timeX = titleEnd + 8 + 16;
+    const std::string places = titles + " -v 'colorkeyxpos " + std::to_string(windowWidth - 230) +
+                               "' -v 'colorkeyypos 10' -v 'timewinpos " + std::to_string(timeX) + " " +
+                               std::to_string(windowHeight - 10) + "'";
+    ASSERT_TRUE(start(places));
+    const std::map<std::string, std::string> entries = testsupport::vueEntries(settledView());
+    const Picture shown = window();
+    auto place = [&](const char* keyword) {
+        int px = -1, py = -1;
+        std::sscanf(entries.count(keyword) ? entries.at(keyword).c_str() : "", "%d %d", &px, &py);
+        return std::pair<int, int>{px, py};
+    };
+    std::vector<FramedBox> boxes;
+    FramedBox time;
+    time.name = "time box";
+    std::tie(time.x, time.y) = place("timewinpos");
+    ASSERT_TRUE(readFramedBox(shown, time)) << "the time box framed at " << time.x << "," << time.y << " in the window";
+    boxes.push_back(time);
+    FramedBox key;
+    key.name = "colour key";
+    key.x = std::atoi(entries.at("colorkeyxpos").c_str());
+    key.y = std::atoi(entries.at("colorkeyypos").c_str());
+    ASSERT_TRUE(readFramedBox(shown, key)) << "the colour key framed at " << key.x << "," << key.y;
+    boxes.push_back(key);
+    boxes.push_back(title);
+
+    // Narrower than the window, and drawn in the window's fonts: a screen up to 768 pixels
+    // high draws in the small set, which pictures up to 800 pixels wide take.
+    int screenWidth = 0, screenHeight = 0;
+    user.screenSize(screenWidth, screenHeight);
+    const int pictureWidth = screenHeight > 768 ? 900 : 760;
+    ASSERT_LT(pictureWidth, windowWidth);
+    ASSERT_TRUE(writePicture(pictureWidth, 8192, "narrow"));
+    const Picture picture = readPicture(dir / "narrow.rgb");
+    ASSERT_EQ(pictureWidth, picture.width);
+    ASSERT_EQ(8192, picture.height);
+    std::vector<std::pair<int, int>> found;
+    for (const FramedBox& box : boxes) {
+        found.push_back(findWhole(picture, box));
+        EXPECT_GE(found.back().first, 0) << box.name << " (" << box.width << "x" << box.height
+                                        << ") stands whole in the picture: nothing is drawn over it";
+    }
+    for (size_t a = 0; a < boxes.size(); ++a) {
+        for (size_t b = a + 1; b < boxes.size(); ++b) {
+            if (found[a].first < 0 || found[b].first < 0) continue;
+            const bool apart = found[a].first + boxes[a].width <= found[b].first ||
+                               found[b].first + boxes[b].width <= found[a].first ||
+                               found[a].second + boxes[a].height <= found[b].second ||
+                               found[b].second + boxes[b].height <= found[a].second;
+            EXPECT_TRUE(apart) << boxes[a].name << " and " << boxes[b].name << " meet in the picture";
         }
     }
     EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";

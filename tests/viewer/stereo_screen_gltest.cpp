@@ -119,8 +119,9 @@ TEST(StereoOnScreen, SideBySideWindowsShowTheModelShiftedOppositely) {
     }
     ASSERT_EQ(60, rows) << "the model's outline in both windows";
     // The left eye sees the model further right than the right eye does (by about three
-    // pixels at these windows' size and the default eye separation).
-    EXPECT_GT(shift, 2.0) << "main window's outline against the partner's";
+    // pixels in windows 1024 high at the default eye separation; the model, and the shift
+    // with it, is drawn smaller in lower windows).
+    EXPECT_GT(shift, 2.0 * height[main] / 1024.0) << "main window's outline against the partner's";
     EXPECT_LT(shift, 40.0) << "a stereo shift, not another picture";
 }
 

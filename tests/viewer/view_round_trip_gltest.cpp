@@ -600,4 +600,77 @@ TEST_F(ViewRoundTrip, FullScreenAndVolumeCalculationAreAppliedWhenRead) {
 }
 
 
+// A full-screen view whose boxes stand right of where the window ends when it is not full
+// screen: read at start (from -v options, and from a script's vue file) the boxes keep those
+// places, the view written says them, and read back it shows the same window.
+TEST_F(ViewRoundTrip, AFullScreenViewKeepsThePlacesRightOfTheNormalWindow) {
+    Run probe;
+    probe.dir = runFolder("probe", {"model.faces"});
+    ASSERT_TRUE(start(probe, "model.faces"));
+    const int normalWidth = probe.windows[0].width;
+    end(probe);
+    ASSERT_LT(normalWidth, screenWidth_ - 200) << "the menu panel leaves room right of the normal window";
+    // Each box's right edge lies past the normal window's width (every box is wider than 100
+    // pixels), and inside the full screen.
+    const int x = normalWidth - 100;
+    auto at = [&](double fraction) { return std::to_string(static_cast<int>(fraction * screenHeight_)); };
+    const std::vector<std::pair<std::string, std::string>> places = {
+        {"colorkeyxpos", std::to_string(x)},
+        {"colorkeyypos", "20"},
+        {"qlilogoxpos", std::to_string(x)},
+        {"qlilogoypos", at(0.25)},
+        {"volumewinpos", std::to_string(x) + " " + at(0.40)},
+        {"maintitlepos", std::to_string(x) + " " + at(0.58)},
+        {"curswinpos", std::to_string(x) + " " + at(0.72)},
+    };
+    const std::vector<std::string> switches = {"fullscreen 1", "logo 1", "volumetrics 1", "cursor3d 1",
+                                               "maintitle \"Main title of the view\""};
+    const auto expectPlaces = [&](const Run& run) {
+        const std::map<std::string, std::string> view = testsupport::vueEntries(readAll(run.view()));
+        for (const auto& [keyword, value] : places) {
+            EXPECT_EQ(value, view.count(keyword) != 0 ? view.at(keyword) : std::string("(none)")) << keyword;
+        }
+    };
+    const auto fillsTheScreen = [&](const Run& run) {
+        return testsupport::waitUntil(
+            [&] {
+                std::vector<unsigned long> found = user_.findWindowsTitled(kWindowTitle);
+                int wx = 0, wy = 0, width = 0, height = 0;
+                return found.size() == 1 && user_.windowGeometry(found[0], wx, wy, width, height) &&
+                       width == screenWidth_ && height == screenHeight_ &&
+                       testsupport::vueFileWord(run.view(), "#winxsize") == std::to_string(screenWidth_);
+            },
+            testsupport::kStepWaitMs);
+    };
+
+    std::string options;
+    for (const std::string& setting : switches) options += " -v " + quoted(setting);
+    for (const auto& [keyword, value] : places) options += " -v " + quoted(keyword + " " + value);
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "model.faces" + options));
+    ASSERT_TRUE(fillsTheScreen(run)) << "the main window fills the screen";
+    ASSERT_TRUE(settle(run));
+    expectPlaces(run);
+    expectReadBack(run, {"model.faces"}, "model.vue", "model.faces");
+
+    // A script's vue file: the same places.
+    Run scripted;
+    scripted.dir = runFolder("scripted", {"model.faces"});
+    {
+        std::ofstream view(scripted.dir / "full.vue");
+        view << "# Version: 8.0\n\n";
+        for (const std::string& setting : switches) view << setting << "\n";
+        for (const auto& [keyword, value] : places) view << keyword << "\t\t" << value << "\n";
+    }
+    std::ofstream(scripted.dir / "run.script") << "facesfile model.faces\nvuefile full.vue\nscriptcycle 0\n";
+    ASSERT_TRUE(start(scripted, "run.script"));
+    ASSERT_TRUE(fillsTheScreen(scripted)) << "the main window fills the screen\n" << scripted.program.logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(scripted.view(), "cursor3d") == "1"; },
+                                       testsupport::kStepWaitMs));
+    ASSERT_TRUE(settle(scripted));
+    expectPlaces(scripted);
+    end(scripted);
+}
+
 }  // namespace

@@ -147,6 +147,21 @@ protected:
         return last;
     }
 
+    // Print in the settled main window, the name typed: the pair written as name_l.rgb and
+    // name_r.rgb, and the windows settled again.
+    testing::AssertionResult printPair(const int x[2], const int y[2], const int width[2], const int height[2],
+                                       const std::string& name) {
+        settledMainWindow(x, y, width, height);
+        user.moveTo(x[0] + width[0] / 2, y[0] + height[0] / 2);
+        if (!user.focusWindowAt(x[0] + width[0] / 2, y[0] + height[0] / 2)) return testing::AssertionFailure() << "no focus";
+        if (!user.tapKey("Print")) return testing::AssertionFailure() << "Print could not be typed";
+        if (!quarry.waitForLog("Please enter image file name")) return testing::AssertionFailure() << quarry.logTail();
+        testsupport::typeText(user, name + "\r");
+        if (!quarry.waitForLog("Output saved to")) return testing::AssertionFailure() << quarry.logTail() << quarry.errors();
+        settledMainWindow(x, y, width, height);
+        return testing::AssertionSuccess();
+    }
+
     testsupport::XTestDriver user;
     testsupport::ScratchDir scratch;
     fs::path dir;
@@ -252,14 +267,7 @@ TEST_F(WindowDump, EachEyeOfAPairIsItsWindowUnder600PixelsWide) {
     int x[2], y[2], width[2], height[2];
     ASSERT_TRUE(findPairWindows(x, y, width, height));
     ASSERT_LT(width[0], 600) << "a main window that leaves the boxes out";
-    settledMainWindow(x, y, width, height);
-    user.moveTo(x[0] + width[0] / 2, y[0] + height[0] / 2);
-    ASSERT_TRUE(user.focusWindowAt(x[0] + width[0] / 2, y[0] + height[0] / 2));
-    ASSERT_TRUE(user.tapKey("Print"));
-    ASSERT_TRUE(quarry.waitForLog("Please enter image file name")) << quarry.logTail();
-    testsupport::typeText(user, "eyes\r");
-    ASSERT_TRUE(quarry.waitForLog("Output saved to")) << quarry.logTail() << quarry.errors();
-    settledMainWindow(x, y, width, height);
+    ASSERT_TRUE(printPair(x, y, width, height, "eyes"));
     int leftWidth = 0, rightWidth = 0;
     const std::vector<unsigned> left = pictureAsScreen(dir / "eyes_l.rgb", &leftWidth);
     const std::vector<unsigned> right = pictureAsScreen(dir / "eyes_r.rgb", &rightWidth);
@@ -280,6 +288,90 @@ TEST_F(WindowDump, EachEyeOfAPairIsItsWindowUnder600PixelsWide) {
     };
     EXPECT_LE(differing(inner(right), inner(partnerShown)), static_cast<long>(right.size() / 1000))
         << "the right image is the partner window, its colour key and time box with it";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
+
+// Side-by-side stereo with the main window's size given (SV_MODELWIN_GEOM): the partner
+// window, the right eye, is the main window's size, and the menu windows stand beside the
+// two, over neither; the user resizing either window resizes the other with it; and a pair
+// written with SV_STEREO_DUALPRINT is two pictures of one size, each its window.
+TEST_F(WindowDump, TheTwoEyesOfASideBySidePairAreOneSize) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+    int screenWidth = 0, screenHeight = 0;
+    user.screenSize(screenWidth, screenHeight);
+    const int givenWidth = screenWidth * 35 / 100, givenHeight = screenHeight / 2;
+    ASSERT_TRUE(quarry.start(dir,
+                             "SV_STEREO_DUALPRINT=1 SV_MODELWIN_GEOM=" + std::to_string(givenWidth) + "x" +
+                                 std::to_string(givenHeight) + "+0+0",
+                             "-ss 2 -n pair -v 'outputformat 1' model.faces"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
+    int x[2], y[2], width[2], height[2];
+    ASSERT_TRUE(findPairWindows(x, y, width, height));
+    EXPECT_EQ(givenWidth, width[0]);
+    EXPECT_EQ(givenHeight, height[0]);
+    EXPECT_EQ(width[0], width[1]) << "the right eye is the left eye's width";
+    EXPECT_EQ(height[0], height[1]) << "the right eye is the left eye's height";
+    EXPECT_GT(x[1], x[0] + width[0]) << "the eyes stand side by side";
+    const std::vector<unsigned long> menus = user.findWindowsTitled("Viewer (pair) menu");
+    ASSERT_FALSE(menus.empty());
+    for (unsigned long menu : menus) {
+        int mx = 0, my = 0, mw = 0, mh = 0;
+        ASSERT_TRUE(user.windowGeometry(menu, mx, my, mw, mh));
+        for (int eye = 0; eye < 2; ++eye) {
+            // The menu window may meet an eye's first column, as in the layout without a size given.
+            const bool apart =
+                mx + mw <= x[eye] + 1 || x[eye] + width[eye] <= mx || my + mh <= y[eye] || y[eye] + height[eye] <= my;
+            EXPECT_TRUE(apart) << "a menu window at " << mx << "," << my << " " << mw << "x" << mh << " covers eye " << eye
+                               << " at " << x[eye] << "," << y[eye] << " " << width[eye] << "x" << height[eye];
+        }
+    }
+
+    // The user resizes the partner, then the main window: the other follows each time.
+    std::vector<unsigned long> windows = user.findWindowsTitled("3D Ivevuz (pair):");
+    ASSERT_EQ(2u, windows.size());
+    int firstX = 0, firstY = 0, firstWidth = 0, firstHeight = 0;
+    ASSERT_TRUE(user.windowGeometry(windows[0], firstX, firstY, firstWidth, firstHeight));
+    const unsigned long mainId = firstX == x[0] ? windows[0] : windows[1];
+    const unsigned long partnerId = mainId == windows[0] ? windows[1] : windows[0];
+    const struct {
+        const char* resized;
+        unsigned long id;
+        int width, height;
+    } resizes[] = {{"the partner", partnerId, givenWidth - 40, givenHeight - 60},
+                   {"the main window", mainId, givenWidth - 80, givenHeight - 30}};
+    for (const auto& resize : resizes) {
+        SCOPED_TRACE(resize.resized);
+        ASSERT_TRUE(user.resizeWindow(resize.id, resize.width, resize.height));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return findPairWindows(x, y, width, height) && width[0] == resize.width && height[0] == resize.height &&
+                       width[1] == resize.width && height[1] == resize.height;
+            },
+            testsupport::kStepWaitMs))
+            << "main " << width[0] << "x" << height[0] << ", partner " << width[1] << "x" << height[1];
+    }
+
+    // The pair's two pictures: one size, each its window.
+    ASSERT_TRUE(printPair(x, y, width, height, "pair"));
+    int leftWidth = 0, rightWidth = 0;
+    const std::vector<unsigned> left = pictureAsScreen(dir / "pair_l.rgb", &leftWidth);
+    const std::vector<unsigned> right = pictureAsScreen(dir / "pair_r.rgb", &rightWidth);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(leftWidth, rightWidth) << "the two pictures are one width";
+    EXPECT_EQ(left.size(), right.size()) << "the two pictures are one size";
+    const std::vector<unsigned> mainShown = user.readScreen(x[0], y[0], width[0], height[0]);
+    const std::vector<unsigned> partnerShown = user.readScreen(x[1], y[1], width[1], height[1]);
+    EXPECT_LE(differing(left, mainShown), static_cast<long>(left.size() / 1000)) << "the left picture is the main window";
+    // The menu window may meet the partner's first column.
+    auto inner = [&](const std::vector<unsigned>& pixels) {
+        std::vector<unsigned> part;
+        for (int row = 0; row < height[1]; ++row)
+            for (int column = 2; column < width[1]; ++column)
+                part.push_back(pixels[static_cast<size_t>(row) * width[1] + column]);
+        return part;
+    };
+    EXPECT_LE(differing(inner(right), inner(partnerShown)), static_cast<long>(right.size() / 1000))
+        << "the right picture is the partner window";
     EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/events.h"
@@ -178,8 +179,12 @@ TEST_F(ViewerWindows, CursorPositionsAndVirtualUnits) {
     int yUp = gWorkAreaHeight - 320;
     EXPECT_EQ(getCursorVirtualPosition(1),
               static_cast<int>(static_cast<float>(yUp - gMenuWindowGeometry.y) / 900.0f * 1024.0f));
-    warpCursor(1, 0, 100);
-    EXPECT_EQ(getCursorVirtualPosition(1), 100) << "below both windows the raw value";
+    // Below both windows (on a screen lower than the menu window's 900 rows nothing is).
+    const int below = std::min(gMenuWindowGeometry.y, getWindowRecord(kMainWindowId)->y) - 24;
+    if (below > 0) {
+        warpCursor(1, 0, below);
+        EXPECT_EQ(getCursorVirtualPosition(1), below) << "below both windows the raw value";
+    }
     warpCursor(0, 0, 1050);
     EXPECT_EQ(getCursorVirtualPosition(0), 970 + static_cast<int>(150.0f / 300.0f * 310.0f)) << "over the menu window";
     warpCursor(0, 0, 5);

@@ -237,10 +237,16 @@ void applyFullScreen() {
     gFullScreenPending = 0;
     PlatformWindow main = getWindowHandle(kMainWindowId);
     if (main == nullptr) return;
-    if (gFullScreen)
+    if (gFullScreen) {
         platformMaximizeWindow(main);
-    else
+        // The boxes a view placed with full screen are fitted to the window the view asks
+        // for, not to the one it replaces: the window's record takes its new size now,
+        // before anything is drawn, not when the size message comes.
+        updateWindowSize(kMainWindowId);
+        if (const WindowRecord* record = getWindowRecord(kMainWindowId)) setWindowViewports(*record);
+    } else {
         platformRestoreWindow(main);
+    }
 }
 
 void onDoubleBufferMode(int) {

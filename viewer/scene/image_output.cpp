@@ -25,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/gl_buffers.h"
 #include "platform/keys.h"
 #include "platform/private_directory.h"
@@ -191,7 +192,12 @@ int pictureMagnification(int width, int height) {
 }
 
 int pictureFontSet(int width, int height) {
-    return pictureMagnification(width, height) == 2 ? kPictureFontSet : width <= 800 ? 0 : 1;
+    if (pictureMagnification(width, height) == 2) return kPictureFontSet;
+    if (width <= 800) return 0;
+    // A picture laid out at the window's magnification is drawn in the window's fonts: on a
+    // screen that gives the window the small set, a wider picture's texts in the large set
+    // would outgrow the boxes laid out for the window's.
+    return chooseLargeFontSet(-1, platformDisplayHeight());
 }
 
 const char* getOutputFormatName(int format) {

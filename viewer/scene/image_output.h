@@ -84,7 +84,8 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
 // else 1.
 int pictureMagnification(int width, int height);
 // The font set of a picture drawn at width x height: the picture set (2) with magnification
-// 2, else 0 up to 800 pixels wide and 1 above.
+// 2, else 0 up to 800 pixels wide and above that the window's own set (1, or 0 on a screen
+// up to 768 pixels high).
 int pictureFontSet(int width, int height);
 // Draws the main model view off-screen at width x height. 1, or 0 with *error when no target
 // could be made (the off-screen rendering is then not active).

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "color/color_tables.h"
@@ -17,6 +18,7 @@
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/vue_reader.h"
 
 ScreenText gTitles[2];
 
@@ -141,7 +143,9 @@ int setTitle(const TitleSpec& request) {
     box.y = t.y0;
     box.width = t.x1 - t.x0 + 16;
     box.height = t.y1 - t.y0;
-    if (!request.centred) {
+    // A view being read may still change the window (full screen): the place it gives is
+    // kept inside the window the read leaves (placeTitlesInWindow once it ends).
+    if (!request.centred && !gVueReadActive) {
         // A title the user placed stays inside the window as every other box does: its box 2
         // pixels inside each edge, the title moved with it.
         if (const WindowRecord* record = getWindowRecord(gMainWindowId)) {
@@ -223,7 +227,7 @@ namespace {
 
 int gLayoutMagnification = 1;
 // The picture's layout under way (the innermost), null while none is.
-const TitlesForPicture* gPictureLayout = nullptr;
+TitlesForPicture* gPictureLayout = nullptr;
 
 }  // namespace
 
@@ -266,6 +270,14 @@ TitlesForPicture::TitlesForPicture(int windowWidth, int windowHeight, int magnif
         setTitle(request);
     }
     record->verticalScale = keepScale;
+    // The titles are laid out first: the boxes keep apart from them as from each other.
+    for (int which = 0; which < 2; ++which) {
+        const OverlayBox& inWindow = boxes_[which == 0 ? kBoxMainTitle : kBoxSubTitle];
+        const OverlayBox& inPicture = titleBox(which);
+        if (titles_[which].text.empty() || !inWindow.visible || gTitles[which].text.empty()) continue;
+        placed_.push_back({&inPicture, inWindow.x, inWindow.y, inWindow.width, inWindow.height, inPicture.x, inPicture.y,
+                           inPicture.width, inPicture.height});
+    }
 }
 
 TitlesForPicture::~TitlesForPicture() {
@@ -280,8 +292,93 @@ TitlesForPicture::~TitlesForPicture() {
     gPictureLayout = outer_;
 }
 
+namespace {
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// Two rectangles meet when they overlap or touch (a frame drawn on the far edge of one would
+// run along the other's).
+bool meet(const Rect& a, const Rect& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+// Pixels kept between two boxes moved apart, and between a box and the picture's edges.
+constexpr int kPictureBoxGap = 2;
+
+}  // namespace
+
+// The box, laid out at its edges, is moved out of every box laid out before it that it
+// meets in the picture but not in the window: beside that box on a side with room inside
+// the picture, the side it has in the window first, the smallest move last; a place that
+// meets no other box is taken before one that does.
+void keepApartInPicture(TitlesForPicture& layout, OverlayBox& box, const OverlayBox& inWindow,
+                        const WindowRecord& record) {
+    const Rect window{inWindow.x, inWindow.y, inWindow.width, inWindow.height};
+    std::vector<TitlesForPicture::Placed>& placed = layout.placed_;
+    // Only the boxes it stands apart from in the window; its own earlier place goes.
+    placed.erase(std::remove_if(placed.begin(), placed.end(),
+                                [&](const TitlesForPicture::Placed& p) { return p.box == &box; }),
+                 placed.end());
+    std::vector<const TitlesForPicture::Placed*> apart;
+    for (const TitlesForPicture::Placed& p : placed) {
+        if (!meet(window, Rect{p.windowX, p.windowY, p.windowWidth, p.windowHeight})) apart.push_back(&p);
+    }
+    const auto pictureRect = [](const TitlesForPicture::Placed* p) { return Rect{p->x, p->y, p->width, p->height}; };
+    const auto inside = [&](const Rect& r) {
+        return r.x >= kPictureBoxGap && r.y >= kPictureBoxGap && r.x + r.width <= record.width - kPictureBoxGap &&
+               r.y + r.height <= record.height - kPictureBoxGap;
+    };
+    const auto meetings = [&](const Rect& r) {
+        int count = 0;
+        for (const TitlesForPicture::Placed* other : apart) count += meet(r, pictureRect(other)) ? 1 : 0;
+        return count;
+    };
+    Rect at{box.x, box.y, box.width, box.height};
+    for (size_t round = 0; round <= apart.size(); ++round) {
+        const TitlesForPicture::Placed* met = nullptr;
+        for (const TitlesForPicture::Placed* p : apart) {
+            if (meet(at, pictureRect(p))) {
+                met = p;
+                break;
+            }
+        }
+        if (met == nullptr) break;
+        const Rect other = pictureRect(met);
+        // The sides it has of the other box in the window.
+        const bool left = window.x + window.width < met->windowX;
+        const bool right = met->windowX + met->windowWidth < window.x;
+        const bool below = window.y + window.height < met->windowY;
+        const bool above = met->windowY + met->windowHeight < window.y;
+        const Rect candidates[4] = {
+            {other.x - at.width - kPictureBoxGap - 1, at.y, at.width, at.height},
+            {other.x + other.width + kPictureBoxGap + 1, at.y, at.width, at.height},
+            {at.x, other.y - at.height - kPictureBoxGap - 1, at.width, at.height},
+            {at.x, other.y + other.height + kPictureBoxGap + 1, at.width, at.height},
+        };
+        const bool ownSide[4] = {left, right, below, above};
+        int best = -1;
+        long bestScore = 0;
+        for (int c = 0; c < 4; ++c) {
+            if (!inside(candidates[c])) continue;
+            const long move = std::abs(candidates[c].x - at.x) + std::abs(candidates[c].y - at.y);
+            const long score = meetings(candidates[c]) * 1000000000L + (ownSide[c] ? 0 : 100000000L) + move;
+            if (best < 0 || score < bestScore) {
+                best = c;
+                bestScore = score;
+            }
+        }
+        if (best < 0) break;
+        at = candidates[best];
+    }
+    box.x = at.x;
+    box.y = at.y;
+    placed.push_back({&box, window.x, window.y, window.width, window.height, at.x, at.y, at.width, at.height});
+}
+
 void placeBoxInPicture(OverlayBox& box, const WindowRecord& record) {
-    const TitlesForPicture* layout = gPictureLayout;
+    TitlesForPicture* layout = gPictureLayout;
     if (layout == nullptr || &record != getWindowRecord(gMainWindowId)) return;
     const OverlayBox* inWindow = nullptr;
     if (&box == &record.infoBox) {
@@ -303,6 +400,8 @@ void placeBoxInPicture(OverlayBox& box, const WindowRecord& record) {
     };
     box.x = place(inWindow->x, inWindow->width, layout->windowWidth_, record.width, box.width);
     box.y = place(inWindow->y, inWindow->height, layout->windowHeight_, record.height, box.height);
+    box.clampToWindow(record);
+    keepApartInPicture(*layout, box, *inWindow, record);
 }
 
 void editTitles(int which) {

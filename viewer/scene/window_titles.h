@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/screen_annotation.h"
@@ -62,7 +63,7 @@ void moveTitleWithBox(int which, int boxX, int boxY);
 // top edge and apart from the sub title. Every other box stands at the picture's edges it
 // stands at in the window (placeBoxInPicture), its distances from them grown by
 // magnification, and the colour key and the time box are laid out grown by it
-// (layoutMagnification). When the value goes the window's titles and boxes are back exactly
+// (layoutMagnification). Boxes apart in the window stay apart in the picture, and inside it. When the value goes the window's titles and boxes are back exactly
 // as they were, whatever drawing the picture did to them.
 class TitlesForPicture {
 public:
@@ -73,12 +74,21 @@ public:
 
 private:
     friend void placeBoxInPicture(OverlayBox& box, const WindowRecord& record);
+    friend void keepApartInPicture(TitlesForPicture& layout, OverlayBox& box, const OverlayBox& inWindow,
+                                   const WindowRecord& record);
+    // A box laid out in the picture so far: its rectangle in the window and in the picture.
+    struct Placed {
+        const OverlayBox* box;
+        int windowX, windowY, windowWidth, windowHeight;
+        int x, y, width, height;
+    };
+    std::vector<Placed> placed_;
     ScreenText titles_[2];
     OverlayBox boxes_[kOverlayBoxCount];
     OverlayBox infoBox_;
     int windowWidth_ = 0, windowHeight_ = 0;
     int magnification_ = 1, outerMagnification_ = 1;
-    const TitlesForPicture* outer_ = nullptr;
+    TitlesForPicture* outer_ = nullptr;
 };
 
 // How many times the window's the fonts of the picture being drawn are while a
@@ -88,6 +98,10 @@ int layoutMagnification();
 // While a TitlesForPicture lives, a box of the main window (an overlay box other than the
 // titles, or its info box), already sized for the picture, is put at the picture's edges it
 // stands at in the window: at the left (bottom) edge, or at the right (top) edge when it is
-// nearer that one, as far from it as in the window times the magnification. The drawers
-// call it before they keep the box inside; nothing happens otherwise.
+// nearer that one, as far from it as in the window times the magnification, and inside the
+// picture. A picture narrower or lower than the window brings boxes nearer: one that would
+// then meet a box (or title) already laid out that it stands apart from in the window is
+// moved beside it, on the side it has in the window where that side has room, so that the
+// two stay apart. The drawers call it before they keep the box inside; nothing happens
+// otherwise.
 void placeBoxInPicture(OverlayBox& box, const WindowRecord& record);

@@ -8,6 +8,7 @@
 
 #include "color/color_tables.h"
 #include "viewer/scene/overlay_boxes.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/offscreen_render.h"
@@ -189,7 +190,9 @@ void drawLogo(int toFront, int windowId) {
     }
     int x = 0, y = 0;
     if (gFileCycle != nullptr) {
-        // Inside the window as every box, 2 pixels from its edges.
+        // Inside the window as every box, 2 pixels from its edges (in a picture at its own
+        // size, laid out there as the other boxes are).
+        placeBoxInPicture(box, record);
         box.clampToWindow(record);
         x = static_cast<int>(static_cast<float>(box.x) / sx);
         y = static_cast<int>(static_cast<float>(box.y) / sy);

@@ -29,12 +29,15 @@
 namespace {
 
 OffscreenTarget* gTarget = nullptr;
+// The font set the window drew in before the target, which it draws in again afterwards.
+int gWindowFontSet = -1;
 PlatformPrivateDirectory gOutputTempDirectory;
 
 const char* const kDocumentName = "Quarry: Printing Screen Image";
 
 int begin(int width, int height, bool makeCurrent) {
     endOffscreenRender();
+    gWindowFontSet = gFonts.largeSet;
     // The target shares display lists with the main window's context, which must be current.
     makeWindowCurrent(gMainWindowId);
     std::string reason;
@@ -74,8 +77,10 @@ void endOffscreenRender() {
     destroyOffscreenTarget(gTarget);
     gTarget = nullptr;
     if (getWindowHandle(gMainWindowId) != nullptr) makeWindowCurrent(gMainWindowId);
-    // The fonts' lists are made again for the window's context.
-    resetFonts(-1);
+    // The fonts' lists are made again for the window's context, in the set it drew in (a
+    // picture may have drawn in another).
+    resetFonts(gWindowFontSet >= 0 ? gWindowFontSet : -1);
+    gWindowFontSet = -1;
 }
 
 void endOffscreenCapture() {

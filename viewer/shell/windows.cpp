@@ -346,18 +346,45 @@ void setModelWindowGeometry(WindowRecord& record) {
 }
 
 void setStereoWindowGeometry(WindowRecord& record) {
-    int panel = getMenuPanelWidth();
-    record.y = 0;
-    record.height = gWorkAreaHeight;
+    // The right eye is the left eye's size, top edge at the left eye's top, so that the
+    // pair's two pictures are one picture apart (the main window's record is the left eye's).
+    const WindowRecord& left = gWindowRecords[0];
+    const int panel = getMenuPanelWidth();
+    record.width = left.width;
+    record.height = left.height;
+    record.y = left.y;
+    const int leftEnd = left.x + left.width;
     if (gWindowLayout.stereoMonitors == 3) {
-        record.x = (gWorkAreaWidth - panel) / 2;
-        record.width = (gWorkAreaWidth - panel) / 2;
+        record.x = leftEnd + 12;
+    } else if (gWindowLayout.fullScreen) {
+        record.x = leftEnd + 1;
     } else {
-        record.x = gWorkAreaWidth / 2 + 1;
-        record.width = gWorkAreaWidth / 2 - panel + 2;
+        // The menu panel between the eyes where the screen has room for it, else the
+        // right eye beside the left one.
+        record.x = leftEnd + panel - 1;
+        if (record.x + record.width > gWorkAreaWidth) record.x = leftEnd + 1;
     }
     record.verticalScale = static_cast<float>(record.height) / 1024.0f;
 }
+
+namespace {
+
+// The menu panel's x beside the side-by-side pair: between the eyes when the right eye
+// leaves it room there, else right of the right eye, else left of the left eye, where the
+// screen has room; at the screen's right edge when nowhere has.
+int menuBesideStereoPair(int panel) {
+    const WindowRecord& left = gWindowRecords[0];
+    const WindowRecord& right = gWindowRecords[1];
+    const int leftEnd = left.x + left.width;
+    if (gWindowLayout.stereoMonitors == 3 && gWorkAreaWidth - panel + 2 >= right.x + right.width)
+        return gWorkAreaWidth - panel + 2;
+    if (gWindowLayout.stereoMonitors != 3 && right.x >= leftEnd + panel - 1) return leftEnd;
+    if (right.x + right.width + 1 + panel <= gWorkAreaWidth) return right.x + right.width + 1;
+    if (left.x >= panel) return left.x - panel;
+    return gWorkAreaWidth - panel;
+}
+
+}  // namespace
 
 void setMenuWindowGeometry() {
     WindowGeometry& menu = gMenuWindowGeometry;
@@ -366,7 +393,11 @@ void setMenuWindowGeometry() {
     menu.height = gWorkAreaHeight;
     menu.width = panel;
     if (gWindowLayout.sideBySideStereo) {
-        menu.x = gWindowLayout.stereoMonitors == 3 ? gWorkAreaWidth - panel + 2 : gWorkAreaWidth / 2 - panel + 2;
+        if (gWindowLayout.fullScreen) {
+            menu.x = gWindowLayout.stereoMonitors == 3 ? gWorkAreaWidth - panel + 2 : gWorkAreaWidth / 2 - panel + 2;
+        } else {
+            menu.x = menuBesideStereoPair(panel);
+        }
     } else {
         menu.x = gWindowLayout.menuOnLeft ? 0 : gWorkAreaWidth - panel;
     }
@@ -379,7 +410,14 @@ void setMenuTwinGeometry() {
     gMenuTwinGeometry.width = gMenuWindowGeometry.width;
     gMenuTwinGeometry.y = 0;
     gMenuTwinGeometry.height = gWorkAreaHeight;
-    gMenuTwinGeometry.x = gWorkAreaWidth - getMenuPanelWidth() + 4;
+    const int panel = getMenuPanelWidth();
+    gMenuTwinGeometry.x = gWorkAreaWidth - panel + 4;
+    // Right of the side-by-side pair's right eye, where the screen has room for it.
+    if (gWindowLayout.sideBySideStereo && !gWindowLayout.fullScreen) {
+        const WindowRecord& right = gWindowRecords[1];
+        const int beside = right.x + right.width + 1;
+        if (beside + panel <= gWorkAreaWidth + 4) gMenuTwinGeometry.x = beside;
+    }
 }
 
 void setColorEditorGeometry() {

@@ -193,8 +193,15 @@ int readGeometrySpec(const char* text, int* x, int* y, int* width, int* height);
 // The menu panel's width in pixels (310 virtual units).
 int getMenuPanelWidth();
 void setModelWindowGeometry(WindowRecord& record);
+// The side-by-side partner (the right eye): the main window's size, beside it, with room for
+// the menu panel between them where the screen has it.
 void setStereoWindowGeometry(WindowRecord& record);
+// The menu panel: beside the side-by-side pair (between the eyes, else right or left of
+// them), at the screen's right or left edge otherwise; SV_MENUWIN_GEOM over either.
 void setMenuWindowGeometry();
+// In side-by-side stereo, after window id (the main window or its partner) took a new size:
+// the other eye takes the same size, its top-left corner kept.
+void keepStereoEyesOneSize(int id);
 void setMenuTwinGeometry();
 void setColorEditorGeometry();
 // 0.4 x work-area height square at the work area's top-left corner.

@@ -352,6 +352,7 @@ int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id
         sizeModelWindow(id, true);
         // The titles stand by the main window's size: placed again for the new one.
         if (id == gMainWindowId) placeTitlesInWindow();
+        keepStereoEyesOneSize(id);
         return 1;
     case kMsgExitSizeMove:
         updateWindowSize(id);
@@ -368,6 +369,18 @@ int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id
 }
 
 }  // namespace
+
+void keepStereoEyesOneSize(int id) {
+    if (!gWindowLayout.sideBySideStereo || (id != gMainWindowId && id != gStereoWindowId)) return;
+    const int otherId = id == gMainWindowId ? gStereoWindowId : gMainWindowId;
+    PlatformWindow other = getWindowHandle(otherId);
+    const WindowRecord* sized = getWindowRecord(id);
+    WindowRecord* follower = getWindowRecord(otherId);
+    if (other == nullptr || sized == nullptr || follower == nullptr || follower == sized) return;
+    if (follower->width == sized->width && follower->height == sized->height) return;
+    // Its size message follows (and finds the two alike).
+    platformSetClientRect(other, follower->x, topOf(follower->y, follower->height), sized->width, sized->height);
+}
 
 int modelWindowProc(PlatformWindow window, const PlatformMessage& message) {
     return modelProcedure(window, message, gMainWindowId);

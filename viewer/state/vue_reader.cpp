@@ -19,6 +19,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -559,6 +560,8 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     if (waitCursor) setCursorShape(savedCursor);
     // Full screen switched on by the read, held while nothing was drawn.
     applyPendingFullScreen();
+    // The titles the read placed, kept inside the window it leaves.
+    if (!gVueReadActive) placeTitlesInWindow();
 
     // 11. A read that named the data set to edit, or left another one active, has EDIT DATA
     // and POST DATA show it at once: its name, its edit mode and what it has to undo. The
