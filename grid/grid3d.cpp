@@ -241,7 +241,8 @@ int Grid3d::read(const Ascii& path) {
 // ---- Body -----------------------------------------------------------------------------
 
 int Grid3d::readBody(int removeMean) {
-    if (values && hasDebugWord("readBody")) platformWriteStandardErrorText(std::string("Reading grid body ") + values->fileName.c_str() + ".");
+    if (values && hasDebugWord("readBody"))
+        platformWriteStandardErrorText(std::string("Reading grid body ") + values->fileName.c_str() + ".");
     if (!values || (values->flags & kGridDetached)) {
         messageStream() << "Attempt to access undefined grid" << errorMessage;
         return 3;
