@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "data/strings.h"
 #include "grid3d_support.h"
 #include "loaded_viewer.h"
+#include "support/xtest_driver.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/commands/data_menu_commands.h"
@@ -56,6 +58,9 @@ protected:
     }
     // A zone key in the main window's info box, on a blue background in yellow.
     void configure() {
+        testsupport::XTestDriver server;
+        ASSERT_TRUE(server.isOpen()) << server.error();
+        server.screenSize(screenWidth_, screenHeight_);
         record = getWindowRecord(kMainWindowId);
         // The model small in the middle, away from the box in the lower-left corner.
         setZoom(12.0f, -1);
@@ -76,26 +81,44 @@ protected:
         pixels.assign(static_cast<size_t>(kMainWidth) * kMainHeight * 3, 0);
         glReadPixels(0, 0, kMainWidth, kMainHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     }
-    RgbColor at(int x, int y) const {
+    // The box is laid out in panel units, a pixel each on a screen of 1280 x 1024 or more and
+    // shrunk with a lower or narrower screen (the screen the server has) to fit it as the
+    // windows do: the window pixel of a panel unit (x across, y up).
+    int pixelX(int x) const { return toPixel(x, panelScale(screenWidth_, 1280), kMainWidth); }
+    int pixelY(int y) const { return toPixel(y, panelScale(screenHeight_, 1024), kMainHeight); }
+    static double panelScale(int screen, int design) { return screen >= design ? 1.0 : screen / static_cast<double>(design); }
+    static int toPixel(int unit, double scale, int pixels) {
+        if (scale == 1.0) return unit;
+        // The overlay projection spans -0.5 .. pixels / scale + 0.5 units over the window.
+        return static_cast<int>(std::floor((unit + 0.5) * pixels / (pixels / scale + 1.0)));
+    }
+    // The colour of window pixel (x, y) (up from the bottom).
+    RgbColor pixelAt(int x, int y) const {
         const unsigned char* p = &pixels[(static_cast<size_t>(y) * kMainWidth + x) * 3];
         return RgbColor{p[0], p[1], p[2]};
     }
-    // Pixels of the colour in the rectangle x0..x1, y0..y1 (inclusive, window pixels).
+    // The colour at panel point (x, y).
+    RgbColor at(int x, int y) const { return pixelAt(pixelX(x), pixelY(y)); }
+    // Pixels of the colour in the panel rectangle x0..x1, y0..y1 (inclusive), read on the
+    // window pixels it covers.
     int count(const RgbColor& colour, int x0, int y0, int x1, int y1) const {
         int n = 0;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) n += at(x, y) == colour;
+        for (int y = pixelY(y0); y <= pixelY(y1); ++y) {
+            for (int x = pixelX(x0); x <= pixelX(x1); ++x) n += pixelAt(x, y) == colour;
         }
         return n;
     }
     // Box corner X, Y and the top T and bottom B of the key's bars (rows r high, n entries,
-    // under the title).
+    // under the title), in panel units.
     void keyPlace(int n, int r, int* X, int* Y, int* T, int* B) const {
-        *X = record->infoBox.x;
-        *Y = record->infoBox.y;
-        *T = *Y + record->infoBox.height - 18 - 23;
+        const double scaleX = panelScale(screenWidth_, 1280), scaleY = panelScale(screenHeight_, 1024);
+        *X = static_cast<int>(static_cast<float>(record->infoBox.x) / static_cast<float>(scaleX));
+        *Y = static_cast<int>(static_cast<float>(record->infoBox.y) / static_cast<float>(scaleY));
+        const int height = static_cast<int>(static_cast<float>(record->infoBox.height) / static_cast<float>(scaleY));
+        *T = *Y + height - 18 - 23;
         *B = *T - n * r;
     }
+    int screenWidth_ = 0, screenHeight_ = 0;
 
     WindowRecord* record = nullptr;
     std::vector<unsigned char> pixels;
@@ -155,13 +178,13 @@ TEST_F(InfoBoxDraw, PropertyColourChangesReachTheFacesModel) {
     ASSERT_GT(gPropertySet.count(), 0) << "the faces model offers its property";
     draw();
     const int cx = kMainWidth / 2, cy = kMainHeight / 2;
-    const RgbColor before = at(cx, cy);
+    const RgbColor before = pixelAt(cx, cy);
     ASSERT_NE(text(before), text(RgbColor{0, 0, 0})) << "the model covers the window's centre";
     record->rebuildDisplayList = 0;
     gPropertySet.setColorStart(40);
     EXPECT_EQ(1, record->rebuildDisplayList) << "the faces' display list is built again";
     draw();
-    EXPECT_NE(text(before), text(at(cx, cy))) << "the model shows the new colours";
+    EXPECT_NE(text(before), text(pixelAt(cx, cy))) << "the model shows the new colours";
     gPropertySet.setColorStart(1);
 }
 

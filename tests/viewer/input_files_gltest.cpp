@@ -24,6 +24,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
+#include "support/screen_places.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
@@ -1261,8 +1262,6 @@ TEST_F(InputFiles, AViewValueRefusedAtStartStaysSaidAndIsSaidOnStandardError) {
 // user does at the real X server (keys, a click on the menu, a name typed; the 3D cursor 'k',
 // " Add point" Ctrl+F, " Save" Ctrl+W, " Save as..." Ctrl+S).
 TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
-    // The menu window's left edge, as SV_MENUWIN_GEOM places it.
-    constexpr int kMenuLeft = 970;
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
     // Presses a key over the model window, with Control when asked.
@@ -1297,9 +1296,12 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
              // " Save VRML 1.0 file" (the button left of its label), clicked again while the
              // menu is still being shown, then the name typed.
              const std::string asked = "Please enter VRML file name to\nsave, then press <return>:";
+             // The menu window where the program laid it out on this screen.
+             testsupport::LaidOutWindow menu;
+             ASSERT_TRUE(testsupport::waitForMenuWindow(user, kRunWaitMs, menu)) << "no menu window";
              bool prompted = false;
              for (int click = 0; click < 10 && !prompted; ++click) {
-                 user.moveTo(kMenuLeft + 55 - 17, 1024 - (247 - 10));
+                 user.moveTo(menu.screenX(969.5 + 55 - 17), menu.screenY(247 - 10));
                  user.click(1);
                  prompted = quarry.waitForLog(asked, 1500);
              }
@@ -1326,7 +1328,7 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
         SCOPED_TRACE(save.what);
         QuarryProcess quarry;
         fs::remove(dir_ / "log.txt");
-        ASSERT_TRUE(quarry.start(dir_, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "d.dat"));
+        ASSERT_TRUE(quarry.start(dir_, "SV_MODELWIN_GEOM=600x600+0+0", "d.dat"));
         ASSERT_TRUE(quarry.waitForLog("Rendering...", kRunWaitMs)) << quarry.errors().substr(0, 2000);
         save.save(quarry);
         if (HasFatalFailure()) return;

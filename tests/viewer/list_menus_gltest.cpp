@@ -125,6 +125,10 @@ protected:
         return count;
     }
 
+    // The height up from the screen's bottom where a list is opened in the screen's upper
+    // part: 224 rows under the screen's top, whatever the screen's height.
+    int openingHeight() const { return screenHeight - 224; }
+
     XTestDriver user;
     XTestDriver screen;
     int screenWidth = 0, screenHeight = 0;
@@ -145,6 +149,7 @@ PopupMenu* makeThreeRows(const char* title) {
 TEST_F(ListMenuTest, PopupRowClickAnswersItsKeyAndPressReleasedOutsideAnswersNothing) {
     // A click on the second row gives its key; the window goes and the owner shows again.
     PopupMenu* menu = makeThreeRows("Pick one");
+    const int up = openingHeight();
     WindowBox seen;
     UserThread clicks([&] {
         seen = waitForList(user, "Quarry:Pop");
@@ -153,7 +158,7 @@ TEST_F(ListMenuTest, PopupRowClickAnswersItsKeyAndPressReleasedOutsideAnswersNot
         user.glideTo(x, y);
         user.click(1);
     });
-    const int key = popupRun(menu, 300, 800);
+    const int key = popupRun(menu, 300, up);
     clicks.join();
     EXPECT_EQ(2, key);
     EXPECT_EQ(1, menu->needsOpen);
@@ -161,7 +166,7 @@ TEST_F(ListMenuTest, PopupRowClickAnswersItsKeyAndPressReleasedOutsideAnswersNot
     ASSERT_NE(0UL, seen.id);
     // Opened at the pointer: left edge 8 pixels left of it, rows' top 10 pixels above it.
     EXPECT_EQ(300 - 8, seen.x);
-    EXPECT_EQ(screenHeight - 800 - 10 - 31, seen.y);
+    EXPECT_EQ(screenHeight - up - 10 - 31, seen.y);
     popupFree(menu);
 
     // Pressed on a row but let go beside the list: nothing is chosen.
@@ -175,7 +180,7 @@ TEST_F(ListMenuTest, PopupRowClickAnswersItsKeyAndPressReleasedOutsideAnswersNot
         user.glideTo(box.x + box.width + 40, y);
         user.release(1);
     });
-    EXPECT_EQ(-100, popupRun(menu, 300, 800));
+    EXPECT_EQ(-100, popupRun(menu, 300, up));
     drag.join();
     popupFree(menu);
 }
@@ -236,19 +241,20 @@ TEST_F(ListMenuTest, PopupNeverOpensWithTheDestructiveRowUnderThePointer) {
     popupAddItem(menu, "Save it", -1, 3);
     menu->items[0].destructive = true;
     menu->items[1].cancels = true;
-    user.moveTo(300, screenHeight - 800);
+    const int up = openingHeight();
+    user.moveTo(300, screenHeight - up);
     WindowBox box;
     UserThread clicks([&] {
         box = waitForList(user, "Quarry:Pop");
         user.click(1);
     });
-    const int key = popupRun(menu, 300, 800);
+    const int key = popupRun(menu, 300, up);
     clicks.join();
     EXPECT_EQ(2, key);
     ASSERT_NE(0UL, box.id);
     const int rowHeight = popupRowHeight(box, 3);
     EXPECT_EQ(300 - 8, box.x);
-    EXPECT_EQ(screenHeight - 800 - rowHeight - rowHeight / 2 - 31, box.y);
+    EXPECT_EQ(screenHeight - up - rowHeight - rowHeight / 2 - 31, box.y);
     popupFree(menu);
 }
 

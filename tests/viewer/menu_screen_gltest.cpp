@@ -14,15 +14,12 @@
 
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_places.h"
 #include "support/xtest_driver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The menu window's place and size on the screen, and the model window's.
-constexpr int kMenuLeft = 970, kMenuWidth = 310, kMenuHeight = 1024;
-constexpr int kModelWidth = 900, kModelHeight = 800;
 
 class MenuOnScreen : public ::testing::Test {
 protected:
@@ -36,18 +33,34 @@ protected:
         if (cover_ != 0) user_.destroyWindow(cover_);
     }
 
+    // quarry lays its windows out on the screen it finds; the menu is then read where the
+    // program put it.
     void start(const std::string& arguments) {
-        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0", arguments));
+        ASSERT_TRUE(quarry_.start(dir_, "", arguments));
+        if (arguments.rfind("-m ", 0) != 0)
+            ASSERT_TRUE(testsupport::waitForMenuWindow(user_, 20000, menu_)) << "no menu window";
     }
 
     // The menu window as the screen shows it.
-    void readMenu() { screen_ = user_.readScreen(kMenuLeft, 0, kMenuWidth, kMenuHeight); }
+    void readMenu() { screen_ = user_.readScreen(menu_.left, menu_.top, menu_.width, menu_.height); }
     // The colour at design point (x, y) of the menu: the pixel the menu projection (x
     // 969.5..1280.5, y -0.5..1024.5 upward) puts it in.
     unsigned menuAt(int x, int y) const {
-        int column = static_cast<int>(std::floor((x - 969.5) * kMenuWidth / 311.0));
-        int row = kMenuHeight - 1 - static_cast<int>(std::floor((y + 0.5) * kMenuHeight / 1025.0));
-        return screen_[static_cast<size_t>(row) * kMenuWidth + column];
+        return screen_[static_cast<size_t>(menu_.row(y)) * menu_.width + menu_.column(x)];
+    }
+    // A one-pixel line of the colour through design point (x, y): the point's own pixel on a
+    // menu a pixel a design unit, else that pixel or one beside it (a scaled line's pixel
+    // may round to its neighbour).
+    bool lineAt(int x, int y, unsigned colour) const {
+        if (menu_.designSized()) return near(menuAt(x, y), colour);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                int column = menu_.column(x) + dx, row = menu_.row(y) + dy;
+                if (column < 0 || row < 0 || column >= menu_.width || row >= menu_.height) continue;
+                if (near(screen_[static_cast<size_t>(row) * menu_.width + column], colour)) return true;
+            }
+        }
+        return false;
     }
     // Pixels of the colour in a design rectangle of the menu (inclusive).
     int menuCount(int x0, int y0, int x1, int y1, unsigned colour, int tolerance = 20) const {
@@ -79,6 +92,7 @@ protected:
     testsupport::ScratchDir scratch_;
     fs::path dir_;
     testsupport::QuarryProcess quarry_;
+    testsupport::LaidOutWindow menu_;
     unsigned long cover_ = 0;
     std::vector<unsigned> screen_;
 };
@@ -92,20 +106,21 @@ TEST_F(MenuOnScreen, MainFrameAndExitButtonAreDrawnAndRepainted) {
     ASSERT_NE(user_.findWindow("Viewer menu"), 0u);
 
     // Title "MAIN ( 1 )" framed between engraved rules at the top.
-    EXPECT_TRUE(near(menuAt(990, 1007), kRule));
+    EXPECT_TRUE(lineAt(990, 1007, kRule));
     EXPECT_GT(menuCount(1090, 1000, 1160, 1014, kLabel), 20) << "the title's ink";
     // The framed heading "Menus" at 776 with its rules, the separator at 65.
     EXPECT_GT(menuCount(1095, 774, 1160, 788, kLabel), 10) << "the heading's ink";
-    EXPECT_TRUE(near(menuAt(990, 781), kRule));
-    EXPECT_TRUE(near(menuAt(1260, 782), kRule));
-    EXPECT_TRUE(near(menuAt(1100, 65), kRule));
+    EXPECT_TRUE(lineAt(990, 781, kRule));
+    EXPECT_TRUE(lineAt(1260, 782, kRule));
+    EXPECT_TRUE(lineAt(1100, 65, kRule));
     // The Exit button: key box at (1025, 47) with its label and key text.
     EXPECT_TRUE(near(menuAt(1008, 27), 0x0A4164, 10)) << "the key box's dark lower edge";
     EXPECT_GT(menuCount(1034, 30, 1130, 44, kLabel), 30) << "\" Exit 3D Ivevuz\"";
     EXPECT_GT(menuCount(1135, 26, 1200, 48, 0x3C3C3C, 8), 10) << "the key frame of \"Esc\"";
 
     // Another client's window over the lower part of the menu, then taken away.
-    cover_ = user_.mapCoverWindow(kMenuLeft + 10, kMenuHeight - 130, 250, 120, kCover);
+    cover_ = user_.mapCoverWindow(menu_.left + menu_.width * 10 / 310, menu_.top + menu_.height * (1024 - 130) / 1024,
+                                  menu_.width * 250 / 310, menu_.height * 120 / 1024, kCover);
     ASSERT_NE(cover_, 0u);
     readMenu();
     ASSERT_TRUE(near(menuAt(1008, 37), kCover)) << "the cover window hides the button";
@@ -113,7 +128,7 @@ TEST_F(MenuOnScreen, MainFrameAndExitButtonAreDrawnAndRepainted) {
     cover_ = 0;
     EXPECT_TRUE(testsupport::waitUntil([&] { return exitButtonShown(); }, 10000)) << "the menu was not repainted";
     EXPECT_EQ(menuCount(975, 5, 1240, 130, kCover, 10), 0) << "nothing of the cover is left";
-    EXPECT_TRUE(near(menuAt(1100, 65), kRule)) << "the separator is back";
+    EXPECT_TRUE(lineAt(1100, 65, kRule)) << "the separator is back";
     EXPECT_GT(menuCount(1034, 30, 1130, 44, kLabel), 30) << "the label is back";
 }
 
@@ -122,11 +137,26 @@ TEST_F(MenuOnScreen, WithoutMenuPanelTheMessageBoxIsFramedOverTheModel) {
     start("-m \"model.faces notes.ann\"");
     ASSERT_TRUE(quarry_.waitForLog("Error opening \"notes.ann\"")) << quarry_.errors();
     EXPECT_EQ(user_.findWindow("Viewer menu"), 0u) << "-m makes no menu window";
-    // The model window's overlay projection: x -0.5..1280.5, y -0.5..1024.5 over 900 x 800.
-    auto column = [](int x) { return static_cast<int>(std::floor((x + 0.5) * kModelWidth / 1281.0)); };
-    auto row = [](int y) { return kModelHeight - 1 - static_cast<int>(std::floor((y + 0.5) * kModelHeight / 1025.0)); };
+    // The model window where the program put it, with its overlay projection: x
+    // -0.5..1280.5, y -0.5..1024.5 over the window.
+    testsupport::LaidOutWindow place;
+    ASSERT_TRUE(testsupport::waitForModelWindow(user_, 10000, place)) << "no model window";
     std::vector<unsigned> model;
-    auto at = [&](int x, int y) { return model[static_cast<size_t>(row(y)) * kModelWidth + column(x)]; };
+    auto pixel = [&](int column, int row) { return model[static_cast<size_t>(row) * place.width + column]; };
+    auto at = [&](int x, int y) { return pixel(place.column(x), place.row(y)); };
+    // A one-pixel side of the frame through design point (x, y): its own pixel on a window a
+    // pixel a design unit, else that pixel or one beside it.
+    auto sideAt = [&](int x, int y) {
+        if (place.designSized()) return near(at(x, y), 0xFFFFFF, 30);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                int column = place.column(x) + dx, row = place.row(y) + dy;
+                if (column < 0 || row < 0 || column >= place.width || row >= place.height) continue;
+                if (near(pixel(column, row), 0xFFFFFF, 30)) return true;
+            }
+        }
+        return false;
+    };
     auto whiteIn = [&](int x0, int y0, int x1, int y1) {
         int count = 0;
         for (int y = y0; y <= y1; ++y) {
@@ -137,13 +167,13 @@ TEST_F(MenuOnScreen, WithoutMenuPanelTheMessageBoxIsFramedOverTheModel) {
     // The frame, its caption and the message's white ink inside it.
     bool framed = testsupport::waitUntil(
         [&] {
-            model = user_.readScreen(0, 0, kModelWidth, kModelHeight);
-            return !model.empty() && near(at(978, 930), 0xFFFFFF, 30) && whiteIn(990, 880, 1260, 965) > 40;
+            model = user_.readScreen(place.left, place.top, place.width, place.height);
+            return !model.empty() && sideAt(978, 930) && whiteIn(990, 880, 1260, 965) > 40;
         },
         10000);
     ASSERT_TRUE(framed) << "no framed message over the model window";
-    EXPECT_TRUE(near(at(1100, 870), 0xFFFFFF, 30)) << "the frame's lower side";
-    EXPECT_TRUE(near(at(1272, 930), 0xFFFFFF, 30)) << "the frame's right side";
+    EXPECT_TRUE(sideAt(1100, 870)) << "the frame's lower side";
+    EXPECT_TRUE(sideAt(1272, 930)) << "the frame's right side";
     EXPECT_GT(whiteIn(1080, 978, 1170, 992), 10) << "\"Status  Window\"";
     EXPECT_TRUE(near(at(1100, 960), 0x010101, 3) || near(at(1100, 960), 0xFFFFFF, 30)) << "dark inside the box";
     // The model is still there around the box.
@@ -161,8 +191,8 @@ TEST_F(MenuOnScreen, MainsExitEndsTheProgramByClickEscAndCtrlQ) {
     };
     const Case cases[] = {
         {"a click on the drawn Exit button",
-         [](testsupport::XTestDriver& user) {
-             user.moveTo(1008, kMenuHeight - 1 - 37);
+         [this](testsupport::XTestDriver& user) {
+             user.moveTo(menu_.screenX(1008), menu_.screenY(37));
              user.click(1);
          }},
         {"Esc",

@@ -8,6 +8,7 @@
 // close request with the pointer between the two windows opens the offer at the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -26,11 +27,12 @@ using testsupport::ListWindow;
 
 namespace {
 
-// The model window fills 900 x 800 pixels at the top-left corner of the screen; the menu
-// window, 310 x 1024, stands at its bottom-right corner. The model window's middle shows the middle
-// of the data's straight line.
-constexpr int kCentreX = 450;
-constexpr int kCentreY = 400;
+// The model window fills 900 pixels across at the top-left corner of the screen, 800 down
+// where the screen leaves 224 rows under it (less on a lower screen), so that offers asked
+// for below it open whole; the menu window, 310 x 1024, stands at the screen's bottom-right
+// corner. The model window's middle shows the middle of the data's straight line.
+constexpr int kModelWidth = 900;
+constexpr int kCentreX = kModelWidth / 2;
 // Every offer here has five rows: "Save to", "Save as...", "---", then the cancelling row
 // ("Cancel exit", "Keep the file") and the destructive one ("Exit without save", "Drop
 // without saving").
@@ -66,10 +68,12 @@ protected:
 
     // d.dat and e.dat loaded, e.dat the active edit file, its middle point deleted.
     void startWithADeletion() {
-        ASSERT_TRUE(quarry_.start(dir_, menu_.geometry() + " SV_MODELWIN_GEOM=900x800+0+0",
+        ASSERT_TRUE(quarry_.start(dir_,
+                                  menu_.geometry() + " SV_MODELWIN_GEOM=" + std::to_string(kModelWidth) + "x" +
+                                      std::to_string(modelHeight_) + "+0+0",
                                   "-n edits 'd.dat e.dat' -v 'dataeditfile e.dat'"));
         ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
-        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, kCentreY));
+        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, centreY()));
         ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
     }
 
@@ -97,14 +101,19 @@ protected:
 
     // " Save" (Ctrl+W) of the active edit file: the deletion was kept.
     void expectTheDeletionKept() {
-        user_.moveTo(kCentreX, kCentreY);
+        user_.moveTo(kCentreX, centreY());
         testsupport::tapWithModifier(user_, "Control_L", "w");
         ASSERT_TRUE(quarry_.waitForLog("File saved to\ne.dat.")) << logTail();
         EXPECT_EQ(records("e.dat"), 299) << "the deletion was lost";
     }
 
+    // The screen row (top-down) so many rows under the model window's bottom edge.
+    int below(int rows) const { return modelHeight_ + rows; }
+    int centreY() const { return modelHeight_ / 2; }
+
     testsupport::QuarryProcess quarry_;
     testsupport::MenuWindowPlace menu_{user_};
+    const int modelHeight_ = std::min(800, menu_.screenHeight - 224);
 };
 
 class OfferNearACorner : public OfferPlacement, public ::testing::WithParamInterface<OfferCase> {
@@ -120,7 +129,7 @@ protected:
             break;
         }
         case Asked::EscapeAtModelWindowCorner:
-            user_.moveTo(895, 795);
+            user_.moveTo(kModelWidth - 5, modelHeight_ - 5);
             user_.tapKey("Escape");
             break;
         case Asked::AddFileUntickAtMenuCorner: {
@@ -195,13 +204,14 @@ TEST_P(OfferBetweenTheWindows, ACloseRequestOpensTheOfferAtThePointer) {
         user_.moveTo(menu_.x(230), menu_.y(24));
         user_.tapKey("Shift_L");
     }
-    user_.moveTo(915, 810);
+    const int x = kModelWidth + 15, y = below(10);
+    user_.moveTo(x, y);
     ASSERT_TRUE(user_.requestClose(menu));
     const ListWindow offer = waitForOffer();
     ASSERT_NE(offer.id, 0UL);
-    EXPECT_EQ(offer.x, 915 - 8);
-    EXPECT_EQ(offer.y, 810 - 10 - 31);
-    EXPECT_EQ(rowAt(offer, 915, 810), kSaveToRow);
+    EXPECT_EQ(offer.x, x - 8);
+    EXPECT_EQ(offer.y, y - 10 - 31);
+    EXPECT_EQ(rowAt(offer, x, y), kSaveToRow);
     testsupport::clickPopupRow(user_, offer, kOfferRows, kCancelRow);
     ASSERT_TRUE(quarry_.waitForLog("Exit 3D Ivevuz\ncancelled.")) << logTail();
     expectTheDeletionKept();
@@ -222,7 +232,7 @@ TEST_F(OfferPlacement, EachCloseRequestOpensTheOfferWhereThePointerIsNow) {
     const unsigned long menu = menuWindow();
     ASSERT_NE(menu, 0UL);
     // Below the model window and left of the menu window, then between the two windows.
-    const int places[3][2] = {{600, 880}, {935, 820}, {915, 860}};
+    const int places[3][2] = {{600, below(80)}, {kModelWidth + 35, below(20)}, {kModelWidth + 15, below(60)}};
     std::vector<unsigned long> answered;
     for (const auto& place : places) {
         SCOPED_TRACE("pointer at " + std::to_string(place[0]) + ", " + std::to_string(place[1]));
@@ -252,7 +262,7 @@ TEST_F(OfferPlacement, TheSecondOfferOfAnExitOpensFromWhereTheFirstWasAnswered) 
     // The other set edited too: made the active edit file (Alt+V), a point deleted at the
     // same place, where its own point is now the only one.
     const int deleteModes = quarry_.logCount("Delete mode:");
-    user_.moveTo(kCentreX, kCentreY);
+    user_.moveTo(kCentreX, centreY());
     testsupport::tapWithModifier(user_, "Alt_L", "v");
     testsupport::tapWithModifier(user_, "Alt_L", "d");
     ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.logCount("Delete mode:") > deleteModes; },
@@ -266,7 +276,7 @@ TEST_F(OfferPlacement, TheSecondOfferOfAnExitOpensFromWhereTheFirstWasAnswered) 
     ASSERT_NE(menu, 0UL);
     // Below the model window, high enough that the second offer, opened a few rows lower,
     // fits on the screen at the pointer.
-    user_.moveTo(600, 820);
+    user_.moveTo(600, below(20));
     ASSERT_TRUE(user_.requestClose(menu));
     const ListWindow first = waitForOffer();
     ASSERT_NE(first.id, 0UL);
