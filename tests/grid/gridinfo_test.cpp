@@ -335,5 +335,7 @@ TEST(GridInfo, ALegacyGridShowsTheValuesOfTheSameGridInTheCurrentLayout) {
     EXPECT_EQ(std::vector<std::string>(old.begin() + 1, old.end()),
               std::vector<std::string>(byFile[current].begin() + 1, byFile[current].end()));
     // The notice of the old format, once, and nothing else.
-    EXPECT_EQ(run.err, "Grid " + legacy + " is in a very old (ORT/ORX/TNK) format.\nThis format will not be supported in future versions.\n");
+    EXPECT_EQ(run.err, "quarry: Grid " + legacy +
+                           " is in a very old (ORT/ORX/TNK) format. This format will not be supported in future "
+                           "versions.\n");
 }

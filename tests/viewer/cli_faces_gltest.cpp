@@ -171,13 +171,9 @@ TEST_F(CliFacesTest, AControlByteInANameIsWrittenAsLettersOnStandardErrorAndInTh
     const std::string escaped = "x\033[2Jy.ann", accented = "caf\xc3\xa9.ann";
     std::ofstream(dir_ / escaped) << "# Field: 1 easting\n# End:\n";
     std::ofstream(dir_ / accented) << "# Field: 1 easting\n# End:\n";
-    // A second model whose name holds the same escape and whose bytes are no model: the faces
-    // library's own warning names it.
-    const std::string badModel = "m\033[2Jz.faces";
-    std::ofstream(dir_ / badModel) << "not a faces model, but long enough to be looked at as one\n";
     std::ofstream(dir_ / "model.vue", std::ios::binary)
         << "# Version: 8.0\n\nannotationfile \"" << escaped << "\"\n";
-    start(quoted("model.faces " + accented + " " + badModel));
+    start(quoted("model.faces " + accented));
     const std::string shown = "x\\x1b[2Jy.ann";
     EXPECT_TRUE(waitForLog({"Error opening \"" + shown + "\"", "Error opening \"" + accented + "\""}))
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
@@ -187,7 +183,21 @@ TEST_F(CliFacesTest, AControlByteInANameIsWrittenAsLettersOnStandardErrorAndInTh
     EXPECT_EQ(std::string::npos, log.find('\033')) << log;
     EXPECT_NE(std::string::npos, errors.find("Error opening \"" + shown + "\"")) << errors;
     EXPECT_NE(std::string::npos, errors.find("Error opening \"" + accented + "\"")) << errors;
-    EXPECT_NE(std::string::npos, errors.find("m\\x1b[2Jz.faces has unexpected magic number")) << errors;
+
+    // A model whose name holds the same escape and whose bytes are no model: the faces
+    // library's own warning names it, as letters too.
+    platformTerminateProcess(pid_);
+    pid_ = -1;
+    fs::remove(dir_ / "log.txt");
+    const std::string badModel = "m\033[2Jz.faces";
+    std::ofstream(dir_ / badModel) << "not a faces model, but long enough to be looked at as one\n";
+    start(quoted(badModel));
+    EXPECT_TRUE(waitForLog({"Read error occurred in m\\x1b[2Jz.faces"}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    const std::string modelErrors = readAll(dir_ / "err.txt");
+    EXPECT_EQ(std::string::npos, modelErrors.find('\033')) << modelErrors;
+    EXPECT_NE(std::string::npos, modelErrors.find("Warning:File m\\x1b[2Jz.faces has unexpected magic number"))
+        << modelErrors;
 }
 
 TEST_F(CliFacesTest, TheErrorsOfTwoSecondaryFilesAreBothShown) {

@@ -37,8 +37,9 @@ protected:
     // program put it.
     void start(const std::string& arguments) {
         ASSERT_TRUE(quarry_.start(dir_, "", arguments));
-        if (arguments.rfind("-m ", 0) != 0)
+        if (arguments.rfind("-m ", 0) != 0) {
             ASSERT_TRUE(testsupport::waitForMenuWindow(user_, 20000, menu_)) << "no menu window";
+        }
     }
 
     // The menu window as the screen shows it.

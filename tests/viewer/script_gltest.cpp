@@ -265,7 +265,8 @@ TEST_F(ScriptTest, ARefusedValueIsSaidByTheNextFrameAndTheScriptGoesOn) {
     run("autoscreendump 1\nautoscreendump off\ninterrupt\n");
     EXPECT_EQ(0, gScriptState.autoScreenDump);
     // A frame whose vue file refuses a value of its own says both, a line each, each keeping
-    // its head (what was refused); the log keeps the script's refusal whole.
+    // its start (what was refused) and its end (the file and line); the log keeps the script's
+    // refusal whole.
     const std::string bad = write("bad.vue", "# Version: 8.0\n\nazimuth 400\n");
     clearMessages();
     gLog = new LogFile(dir_.file("both.txt").c_str());
@@ -273,8 +274,11 @@ TEST_F(ScriptTest, ARefusedValueIsSaidByTheNextFrameAndTheScriptGoesOn) {
     delete gLog;
     gLog = nullptr;
     const std::string both = shownMessageText();
-    EXPECT_EQ(0u, both.find("Script value refused: sleep 1.5")) << both;
-    EXPECT_NE(std::string::npos, both.find("~Vue value refused: azimuth 400")) << both;
+    EXPECT_EQ(0u, both.find("Script value refuse")) << both;
+    EXPECT_NE(std::string::npos, both.find("run.script, line 2)~Vue value refuse")) << both;
+    const std::string end = "bad.vue, line 3)";
+    ASSERT_GE(both.size(), end.size()) << both;
+    EXPECT_EQ(both.size() - end.size(), both.rfind(end)) << both;
     std::ifstream bothFile(dir_.file("both.txt"));
     const std::string bothLog((std::istreambuf_iterator<char>(bothFile)), std::istreambuf_iterator<char>());
     EXPECT_NE(std::string::npos, bothLog.find("Script value refused: sleep 1.5 not a whole number (file " +

@@ -140,7 +140,10 @@ TEST(WindowGeometry, MenuStereoEditorAndDefaultRectangles) {
 
     resetLayout(2560, 1024);
     gWindowLayout.sideBySideStereo = true;
-    WindowRecord partner;
+    // The left eye first, as the start lays the windows out: the right eye is its size.
+    setModelWindowGeometry(gWindowRecords[0]);
+    EXPECT_EQ(gWindowRecords[0].width, 1280 - 310 + 2);
+    WindowRecord& partner = gWindowRecords[1];
     setStereoWindowGeometry(partner);
     EXPECT_EQ(partner.x, 1281);
     EXPECT_EQ(partner.width, 1280 - 310 + 2);

@@ -14,6 +14,7 @@
 #include "data/header_problems.h"
 #include "data/file_types.h"
 #include "data/input_file.h"
+#include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
 #include "krtdev/krtdev.h"
@@ -374,8 +375,10 @@ void runQuarry(int argc, char** argv) {
     // change of directory, or another user's rename, does not move it); one that does not
     // exist is said, and no view is written.
     if (!gCommandLine.afterRedrawVue.empty()) {
-        std::string refusal;
-        if (!setAfterRedrawVue(resolvedName(gCommandLine.afterRedrawVue).c_str(), &refusal)) {
+        // The folder as the user named it is judged by every writer's one rule first, so that
+        // the refusal names it as typed.
+        std::string refusal = outputFolderRefusal(gCommandLine.afterRedrawVue);
+        if (!refusal.empty() || !setAfterRedrawVue(resolvedName(gCommandLine.afterRedrawVue).c_str(), &refusal)) {
             writeProgramLine("-vo: " + refusal, true);
             gAfterRedrawVueStartNotice = refusal;
         }
