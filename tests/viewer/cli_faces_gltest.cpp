@@ -192,10 +192,11 @@ TEST_F(CliFacesTest, AControlByteInANameIsWrittenAsLettersOnStandardErrorAndInTh
     const std::string badModel = "m\033[2Jz.faces";
     std::ofstream(dir_ / badModel) << "not a faces model, but long enough to be looked at as one\n";
     start(quoted(badModel));
-    EXPECT_TRUE(waitForLog({"Read error occurred in m\\x1b[2Jz.faces"}))
+    EXPECT_TRUE(waitForLog({"m\\x1b[2Jz.faces.\nDeselecting file from list."}))
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
     const std::string modelErrors = readAll(dir_ / "err.txt");
     EXPECT_EQ(std::string::npos, modelErrors.find('\033')) << modelErrors;
+    EXPECT_EQ(std::string::npos, readAll(dir_ / "log.txt").find('\033'));
     EXPECT_NE(std::string::npos, modelErrors.find("Warning:File m\\x1b[2Jz.faces has unexpected magic number"))
         << modelErrors;
 }
