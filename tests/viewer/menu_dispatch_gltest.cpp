@@ -64,7 +64,8 @@ testsupport::XTestDriver* gScreen = nullptr;
 // ---------------------------------------------------------------- screen places
 
 // The menu window stands at (970, 0) top-down, 310 x 1024 pixels, on a screen of any size:
-// design point (X, Y) is hit at screen (X, 1024 - Y).
+// design point (X, Y) is hit at screen (X, 1024 - Y). What the tests click stands above
+// design row 256, on the screen also when it is 768 rows high.
 int screenX(int x) { return x; }
 int screenY(int y) { return 1024 - y; }
 
@@ -146,7 +147,7 @@ int buildTestMenu() {
                   "", 1, 1);
     const char* const compass[4] = {"E", "N", "W", "S"};
     menuAddDial(m, 85, 360, 36, " Dial", compass, 0, 360, 5.0f, 0.0f, onDial, "Turning...", "", 1, 1);
-    menuAddValueField(m, 22, 200, 63, " Name", "", kMenuKeyNone, 0, 0, kFieldText, 0, 0.0, "none", onField, 1, 1, 0,
+    menuAddValueField(m, 22, 280, 63, " Name", "", kMenuKeyNone, 0, 0, kFieldText, 0, 0.0, "none", onField, 1, 1, 0,
                       1, 1, 1, 1, 0);
     menuAddButton(m, 55, 150, 63, " K here", "K", kMenuKeyShown, 0, 'K', "", "", onKeyFive, 1, 1);
     menuAddButton(m, 0, 0, 0, "", "", kMenuKeyboardOnly, kMenuModCtrl, 'Q', "", "", onCtrlQ, 1, 1);
@@ -374,9 +375,9 @@ TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
 
     // A field takes text without blanks.
     runWithUser([&] {
-        clickAt(1000, 207);
+        clickAt(1000, 287);
         type("a b\r");
-        clickAt(1000, 207);
+        clickAt(1000, 287);
         type("hello\r");
         testsupport::waitUntil([] { return gCalls.field > 0; }, wait);
     });
@@ -387,9 +388,9 @@ TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
     // A field that takes a file name takes it whole, blanks and all; blanks alone are no name.
     menuSetFieldTakesFileName(kTestMenu, 0);
     runWithUser([&] {
-        clickAt(1000, 207);
+        clickAt(1000, 287);
         type("   \r");
-        clickAt(1000, 207);
+        clickAt(1000, 287);
         type("my base\r");
         testsupport::waitUntil([] { return gCalls.field > 1; }, wait);
     });

@@ -219,13 +219,20 @@ TEST_F(PictureOfTheWindow, TheKeyAndTheTimeBoxStandAtThePicturesEdgesAsInTheWind
         int extraWidth, extraHeight;  // the picture larger than the window by these
         int pictureWidth, pictureHeight;  // or of this size (0: by the extras)
     };
+    // A place near the screen's top, which the program takes (a place is checked against the
+    // screen's size) and keeps inside the window's top edge: the boxes stand at the top on any
+    // screen.
+    int screenWidth = 0, screenHeight = 0;
+    user.screenSize(screenWidth, screenHeight);
+    ASSERT_GT(screenHeight, 600);
+    const std::string high = std::to_string(screenHeight - 40);
     const Case cases[] = {
-        {"key at the top right, time box at the bottom right", "-v 'colorkeyxpos 900' -v 'colorkeyypos 900'",
+        {"key at the top right, time box at the bottom right", "-v 'colorkeyxpos 900' -v 'colorkeyypos " + high + "'",
          {"key", "colorkeyxpos", "colorkeyypos", true, true}, {"time box", "timewinpos", "", true, false}, 300, 200, 0, 0},
         {"key at the bottom left, time box at the top right",
-         "-v 'colorkeyxpos 10' -v 'colorkeyypos 10' -v 'timewinpos 700 800'",
+         "-v 'colorkeyxpos 10' -v 'colorkeyypos 10' -v 'timewinpos 700 " + high + "'",
          {"key", "colorkeyxpos", "colorkeyypos", false, false}, {"time box", "timewinpos", "", true, true}, 300, 200, 0, 0},
-        {"key at the top right of a picture 8192 x 900", "-v 'colorkeyxpos 900' -v 'colorkeyypos 900'",
+        {"key at the top right of a picture 8192 x 900", "-v 'colorkeyxpos 900' -v 'colorkeyypos " + high + "'",
          {"key", "colorkeyxpos", "colorkeyypos", true, true}, {"time box", "timewinpos", "", true, false}, 0, 0, 8192, 900},
     };
     int run = 0;
