@@ -2,7 +2,8 @@
 // server. The menus that follow the active edit file are right when shown after the user
 // changes that file with Alt+V: EARTHQUAKE FOCI, reached through MAIN's " Earthquake Foci"
 // button, offers its fault-plane switch once the active file carries focal mechanisms, and
-// greys it again once it does not.
+// greys it again once it does not. MAIN, on show while Ctrl+B adds a file with focal
+// mechanisms, offers " Earthquake Foci" at once, and the button opens its menu.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/status_box_pixels.h"
@@ -69,6 +71,19 @@ protected:
         user_.click(1);
     }
 
+    // Whether a push button's face (15, 140, 225) shows in the key box of the first-column
+    // button whose top is at y.
+    bool buttonFaceAt(int y) {
+        int face = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (unsigned pixel : user_.readScreen(screenX(1017), screenY(y - 10 + dy), 6, 1))
+                face += pixel == 0x0F8CE1 ? 1 : 0;
+        return face >= 4;
+    }
+    // EARTHQUAKE FOCI's footer buttons (" Main" 134, " Manipulate" 104), where MAIN has none,
+    // and none where MAIN's lowest menu button stands.
+    bool earthquakeMenuShown() { return buttonFaceAt(134) && buttonFaceAt(104) && !buttonFaceAt(174); }
+
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
     fs::path dir_;
@@ -95,7 +110,7 @@ TEST_F(DataFileMenusOnScreen, EarthquakeFociFollowsTheActiveEditFileChangedByAlt
 
     // MAIN lists " Earthquake Foci" under its twenty menu buttons ("Menus" at 790).
     clickBox(55, 790 - 616, 34);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "earthquake"; }, kWait)) << word("initmenu");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return earthquakeMenuShown(); }, kWait)) << "EARTHQUAKE FOCI not on show";
     clickBox(39, 577, 19);
     EXPECT_TRUE(testsupport::waitUntil([&] { return word("eqplanes") == flipped; }, kWait))
         << "the fault-plane switch of the focal file's menu is greyed";
@@ -106,5 +121,35 @@ TEST_F(DataFileMenusOnScreen, EarthquakeFociFollowsTheActiveEditFileChangedByAlt
     clickBox(39, 577, 19);
     testsupport::XTestDriver::pause(1500);
     EXPECT_EQ(flipped, word("eqplanes")) << "a click on the greyed switch changed it";
+    quarry_.stop();
+}
+
+TEST_F(DataFileMenusOnScreen, MainOnShowOffersEarthquakeFociOnceCtrlBAddsAFocalFile) {
+    ASSERT_TRUE(quarry_.start(dir_, std::string(testsupport::kPinnedMenuWindow) + " SV_MODELWIN_GEOM=900x800+0+0",
+                              "plain.dat -vo v.vue"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, testsupport::kStartWaitMs))
+        << quarry_.errors();
+    // Twenty menu buttons from 760 down to 190, nothing below them ("Menus" at 776).
+    ASSERT_TRUE(testsupport::waitUntil([&] { return buttonFaceAt(190); }, kWait)) << "MAIN is not on show";
+    EXPECT_FALSE(buttonFaceAt(160)) << "a button under \" 3D Stereo\" without focal mechanisms";
+
+    // EDIT DATA's " Add file" by its key from MAIN: quakes.dat checked in the .dat list
+    // (plain.dat, quakes.dat; the expand row offered: six fixed rows), then "No more selections".
+    user_.moveTo(450, 400);
+    user_.keyDown("Control_L");
+    user_.tapKey("b");
+    user_.keyUp("Control_L");
+    testsupport::ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << "no data-file lists";
+    testsupport::clickScrollRow(user_, list, 15, 6, 1, false);
+    testsupport::XTestDriver::pause(300);
+    testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled(testsupport::kScrollTitle).empty(); }, kWait));
+
+    // "Menus" moves up to 790: the twenty buttons from 774 down to 204, " Earthquake Foci" at 174.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return buttonFaceAt(174) && buttonFaceAt(204); }, kWait))
+        << "MAIN on show does not offer \" Earthquake Foci\" after the focal file was added";
+    clickBox(55, 174, 34);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return earthquakeMenuShown(); }, kWait)) << "EARTHQUAKE FOCI not on show";
     quarry_.stop();
 }

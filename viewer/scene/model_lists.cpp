@@ -174,7 +174,7 @@ void refreshDataFileKeys() {
 }
 
 const std::vector<int>& dataFileMenus() {
-    static const std::vector<int> menus = {1, 3, 5, 6, 8, 10, 13, 17, 19, 21};
+    static const std::vector<int> menus = {0, 1, 3, 5, 6, 8, 10, 13, 17, 19, 21};
     return menus;
 }
 
