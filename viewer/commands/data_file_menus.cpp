@@ -485,12 +485,12 @@ void createNewDataFile() {
         return;
     }
 
-    bool unitsChosen = false;
+    // Units chosen here show in the unit fields of the data-file menus, rebuilt below.
     if (const Space* space = gModelTransform.space()) {
         const int x = getCursorPositionNow(0);
         const int y = getCursorPositionNow(1);
-        if (space->xyUnits < 0) unitsChosen = chooseXyUnits(x, y) >= 0 || unitsChosen;
-        if (space->zUnits < 0) unitsChosen = chooseZUnits(x + 20, y - 20) >= 0 || unitsChosen;
+        if (space->xyUnits < 0) chooseXyUnits(x, y);
+        if (space->zUnits < 0) chooseZUnits(x + 20, y - 20);
     }
 
     if (gDataFileList == nullptr) gDataFileList = createDataFileList();
@@ -531,7 +531,6 @@ void createNewDataFile() {
     ensure3dCursorOn();
 
     rebuildMenusAfterListChange();
-    if (unitsChosen) rebuildDataMenus({kMenuCaptureData, kMenu3dCursor});
     redrawAllModelWindows();
     if (!message.empty()) refuseWith(message.c_str(), 1, 3);
 }
@@ -568,7 +567,7 @@ void setActiveEditFileMenu(int, double, const char*) {
     }
     setCurrentDataFile(chosen, 0);
     redrawAllModelWindows();
-    rebuildDataMenus({kMenuEditData, kMenuPostData, kMenuAnimation, kMenuWellPositioning});
+    rebuildMenusAfterListChange();
 }
 
 void showHideDataFiles() {

@@ -2,12 +2,15 @@
 #include "viewer/commands/data_menu_support.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "data/strings.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "viewer/commands/capture_commands.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/data_file_menus.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
@@ -39,18 +42,23 @@ void refuseWith(const char* text, int kind, int slot) {
 
 void redrawAllModelWindows() { redrawModelWindows(-1); }
 
-void rebuildDataMenus(std::initializer_list<int> menus) {
+namespace {
+void rebuildBuiltMenus(const int* menus, size_t count) {
     bool any = false;
-    for (int menu : menus) {
-        if (!isMenuBuilt(menu)) continue;
-        initMenu(menu, 1);
+    for (size_t i = 0; i < count; ++i) {
+        if (!isMenuBuilt(menus[i])) continue;
+        initMenu(menus[i], 1);
         any = true;
     }
     if (any && isMenuBuilt(gCurrentMenu)) showMenu(gCurrentMenu, 0);
 }
+}  // namespace
+
+void rebuildDataMenus(std::initializer_list<int> menus) { rebuildBuiltMenus(menus.begin(), menus.size()); }
 
 void rebuildMenusAfterListChange() {
-    rebuildDataMenus({kMenuManipulate, kMenuColor, kMenuEditData, kMenuPostData, kMenuAnimation, kMenuWellPositioning});
+    const std::vector<int>& menus = dataFileMenus();
+    rebuildBuiltMenus(menus.data(), menus.size());
 }
 
 void setMenuToggleByLabel(int menu, const char* label, int state) {

@@ -41,8 +41,8 @@ void refuseWith(const char* text, int kind = 1, int slot = 1);
 void redrawAllModelWindows();
 // Rebuilds the menus that exist, then shows the menu on show again.
 void rebuildDataMenus(std::initializer_list<int> menus);
-// The menus a change of the data-file list touches: MANIPULATE, COLOR, EDIT DATA, POST
-// DATA, ANIMATION and WELL POSITIONING.
+// The menus a change of the data-file list or of the active edit file touches (every menu
+// of dataFileMenus, viewer/scene/data_file_menus.h), so that each is right when shown.
 void rebuildMenusAfterListChange();
 // Sets a toggle (found by its label) of a built menu and draws the menu again when it is
 // on show; nothing when the menu has no such toggle.

@@ -106,7 +106,7 @@ void replaceActiveEditFile(ModelData* old, const std::string& resultPath) {
     }
     gActiveEditFile = result;
     result->editStatus = 0;
-    rebuildDataMenus({kMenuEditData, kMenuPostData, kMenuAnimation, kMenuWellPositioning});
+    rebuildMenusAfterListChange();
     scatterShowPrompt(1, "");
 }
 

@@ -1,5 +1,6 @@
 // The global model handles and the list of loaded data files.
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/data_file_menus.h"
 
 #include "data/held_files.h"
 #include "data/strings.h"
@@ -172,6 +173,11 @@ void refreshDataFileKeys() {
     updateRangeBox();
 }
 
+const std::vector<int>& dataFileMenus() {
+    static const std::vector<int> menus = {0, 1, 3, 5, 6, 8, 10, 13, 17, 19, 21};
+    return menus;
+}
+
 int setCurrentDataFile(Model* file, int rebuildMenus) {
     gActiveEditFile = gSceneHooks.makeCurrentDataFile ? gSceneHooks.makeCurrentDataFile(gDataFileList, file) : file;
     if (gActiveEditFile && gDataFileList && gSceneHooks.hasTimeColumns && gSceneHooks.hasTimeColumns(gActiveEditFile)) {
@@ -184,7 +190,7 @@ int setCurrentDataFile(Model* file, int rebuildMenus) {
     if (!rebuildMenus) return 1;
     if (gSceneHooks.resetWellPositioning) gSceneHooks.resetWellPositioning();
     if (gSceneHooks.initMenu) {
-        for (int menu : {10, 5, 13, 17}) gSceneHooks.initMenu(menu, 1);
+        for (int menu : dataFileMenus()) gSceneHooks.initMenu(menu, 1);
     }
     return 0;
 }
