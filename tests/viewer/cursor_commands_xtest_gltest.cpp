@@ -1,6 +1,10 @@
 // The 3D cursor's commands and the capture file in a loaded viewer, with the answers typed
 // and the pop-ups clicked by a real keyboard and pointer through XTest.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -327,6 +331,50 @@ TEST_F(CursorCommandsXTest, ACaptureFileNamingALoadedDataSetsFileIsRefused) {
     destroyDataFileList(gDataFileList);
     gSceneHooks = savedScene;
     gScatterHooks = savedScatter;
+}
+
+// A capture record that cannot be written (the file may grow no further) is said with the
+// file and the reason, in the box and on standard error, never as saved; once the file may
+// grow again the next record is saved as ever.
+TEST_F(CursorCommandsXTest, ACaptureRecordThatCannotBeWrittenIsSaidNotSaved) {
+    withTyping("cap.txt", [] { onSpecifyCaptureFile(); });
+    ASSERT_EQ(1, isCaptureFileOpen());
+    setCursor3dOn(1, 0, 0);
+    clearMessages();
+    struct rlimit saved {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = saved;
+    tight.rlim_cur = 4;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &tight));
+    // Standard error into a pipe: a file would be held to the same limit.
+    int pipeEnds[2];
+    ASSERT_EQ(0, pipe(pipeEnds));
+    std::fflush(stderr);
+    const int savedError = dup(2);
+    dup2(pipeEnds[1], 2);
+    withTyping("", [] { onSaveCursorPosition(); });
+    dup2(savedError, 2);
+    close(savedError);
+    close(pipeEnds[1]);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    std::string errors;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, static_cast<size_t>(n));
+    close(pipeEnds[0]);
+    EXPECT_EQ("Error writing capture file~\"cap.txt\":~File too large", slot(1))
+        << "the record that could not be written";
+    EXPECT_NE(std::string::npos, errors.find("quarry: Error writing capture file \"cap.txt\": File too large"))
+        << errors;
+
+    clearMessages();
+    withTyping("", [] { onSaveCursorPosition(); });
+    EXPECT_EQ("", slot(1)) << "the file may grow again: the record is saved";
+    const std::string text = captureText();
+    EXPECT_NE(std::string::npos, text.find("3dcursor  ")) << text;
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ("\n\n", text.substr(text.size() - 2)) << "the last record ends the file whole:\n" << text;
 }
 
 // The next model with a reset starts without the capture file of the previous one: the file

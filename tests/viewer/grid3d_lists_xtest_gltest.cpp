@@ -5,12 +5,18 @@
 // user thread clicks the rows through XTest.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "grid3d_support.h"
 #include "support/list_windows.h"
+#include "viewer/commands/grid3d_commands.h"
 #include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/messages.h"
 
 namespace {
 
@@ -154,4 +160,51 @@ TEST_F(Grid3dListsXTest, ManyZonesRunAsAScrollListWithTheCommandRowsFixed) {
     std::vector<int> expected(30, 1);
     expected[29] = 0;
     EXPECT_EQ(grid_->zoneSwitches, expected);
+}
+
+// An indicator grid chosen through " Select indicator grid" that cannot be read is said with a
+// beep in the box and on standard error, as the same file named by a view is; a readable one
+// chosen the same way loads. The user picks each file in the file choice with the pointer.
+TEST_F(Grid3dListsXTest, AnIndicatorGridChosenThatCannotBeReadIsSaidOnStandardError) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dir_ / "choice";
+    fs::create_directory(folder);
+    std::ofstream(folder / "bad.3igrd") << "not an indicator grid";
+    const std::string zones = grid3d_test::writeZones(folder, {"Upper", "", "Lower"});
+    ASSERT_EQ(fs::path(zones).filename(), "zones.3igrd");
+    const fs::path savedPath = fs::current_path();
+    const std::string savedDirectory = gCurrentDir;
+    ModelGrid3d* const savedGrid = gGrid3dModel;
+    fs::current_path(folder);
+    gCurrentDir = folder.string();
+    gGrid3dModel = grid_.get();
+    // The file list (files in byte order) has 14 visible rows and the one fixed row.
+    auto choose = [&](int row) {
+        UserThread pick([&] {
+            ListWindow side, list;
+            ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list));
+            testsupport::clickScrollRow(user_, list, 14, 1, row, false);
+        });
+        const int result = chooseIndicatorGrid();
+        pick.join();
+        return result;
+    };
+    clearMessages();
+    testing::internal::CaptureStderr();
+    const int refused = choose(0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string boxText = postedMessageText(1);
+    const int loaded = choose(1);
+    gGrid3dModel = savedGrid;
+    gCurrentDir = savedDirectory;
+    fs::current_path(savedPath);
+    clearMessages();
+
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(boxText, "Error loading 3D~indicator grid~bad.3igrd");
+    EXPECT_NE(errors.find("quarry: Error loading 3D indicator grid bad.3igrd"), std::string::npos)
+        << "standard error said:\n" << errors;
+    EXPECT_EQ(loaded, 0) << "a readable indicator grid chosen the same way";
+    EXPECT_EQ(grid_->indicatorLoaded, 1);
+    EXPECT_EQ(grid_->zoneCount, 3);
 }

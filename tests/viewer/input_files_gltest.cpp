@@ -29,6 +29,7 @@
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/flow_vector_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
 #include "tools/lib/kernel_file_writer.h"
@@ -664,10 +665,11 @@ TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTh
         ++turn;
         fs::remove(dir_ / "out.vue");
         expectRefusals(dir_, "m.faces", refusals, keyword);
-        // Each is said once, on one line.
+        // Each is said once, on one line (where the reader's reason follows, it may name the
+        // file again on that line).
         const std::string said = programLines(readAll(dir_ / "err.txt"));
         for (const Refusal& refusal : refusals) {
-            EXPECT_EQ(countOf(said, refusal.file), 1) << keyword << " " << refusal.file << ":\n" << said;
+            EXPECT_EQ(linesNaming(said, refusal.file), 1) << keyword << " " << refusal.file << ":\n" << said;
         }
     }
 }
@@ -1350,6 +1352,29 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
         quarry.stop();
         EXPECT_GT(pixels, 40) << "the save is not on show in the status box\n" << quarry.logTail();
     }
+}
+
+// A flow-vector grid the grid reader refuses (its body cut short) is said with the reader's
+// reason after "Invalid header", in the status box and on standard error; a grid that reads
+// whole but is no flow-vector grid is said without a reason of another file's.
+TEST_F(InputFiles, AFlowVectorGridTheGridReaderRefusesIsSaidWithTheReadersReason) {
+    const double box[6] = {0, 1000, 0, 1000, 0, 100};
+    auto cell = [](int i, int j, int k) {
+        return std::array<float, 6>{125.0f + 250.0f * i, 150.0f + 300.0f * j, 25.0f + 50.0f * k, 1, 2, 3};
+    };
+    ASSERT_TRUE(tools::writeFlowVectorGrid((dir_ / "whole.3grd").string(), 4, 3, 2, box, cell));
+    ASSERT_TRUE(tools::writeFlowVectorGrid((dir_ / "untagged.3grd").string(), 4, 3, 2, box, cell, false));
+    const std::string whole = readAll(dir_ / "whole.3grd");
+    ASSERT_GT(whole.size(), 200u);
+    std::ofstream(dir_ / "cut.3grd", std::ios::binary) << whole.substr(0, whole.size() - 100);
+    const std::string reason = "Grid cut.3grd is corrupted";
+    expectRefusals(dir_, "m.faces",
+                   {{"flowvectorfile", "untagged.3grd", "Invalid header in untagged.3grd!"},
+                    {"flowvectorfile", "cut.3grd", "Invalid header in cut.3grd! " + reason}},
+                   "flow-vector grids");
+    const std::string said = programLines(readAll(dir_ / "err.txt"));
+    EXPECT_NE(said.find("quarry: Invalid header in untagged.3grd!\n"), std::string::npos)
+        << "a grid read whole has no reason after its text:\n" << said;
 }
 
 }  // namespace

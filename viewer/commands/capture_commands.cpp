@@ -81,13 +81,32 @@ void resetCaptureRadio() {
     if (gCurrentMenu == kCaptureMenu && isMenuBuilt(kCaptureMenu)) showMenu(kCaptureMenu, 0);
 }
 
+// Makes the records just written stand in the file, and says so with done on the prompt
+// line; a write that failed (a full disk, a file grown past its limit) is said instead, with
+// the file and the reason, in the box and on standard error, never as saved.
+void finishCaptureRecords(const char* done) {
+    const bool failed = std::fflush(gCapture.stream) != 0 || std::ferror(gCapture.stream) != 0;
+    if (!failed) {
+        showPrompt(1, done);
+        return;
+    }
+    const int code = errno != 0 ? errno : EIO;
+    std::clearerr(gCapture.stream);
+    const std::string message =
+        "Error writing capture file~\"" + getBaseName(gCapture.name) + "\":~" + std::strerror(code);
+    beep();
+    sayWriteFailure(message);
+    postMessage(1, message.c_str(), 1);
+}
+
 // Asks for the comment that heads a saved record; writes it when one was typed.
 void writeComment() {
     std::string comment;
-    if (promptText(kCommentQuestion, 0, promptLineY(kCommentQuestion), kMenuWindowId, nullptr, 1,
-                   &comment)) {
-        std::fprintf(gCapture.stream, "# %s\n", comment.c_str());
-    }
+    const int answered = promptText(kCommentQuestion, 0, promptLineY(kCommentQuestion), kMenuWindowId, nullptr, 1,
+                                    &comment);
+    // From here on errno tells why a record could not be written.
+    errno = 0;
+    if (answered) std::fprintf(gCapture.stream, "# %s\n", comment.c_str());
 }
 
 // ---- isosurface polygons ----------------------------------------------------------------------------------
@@ -336,8 +355,7 @@ void onSaveCursorPosition() {
     writeComment();
     std::fprintf(gCapture.stream, "%s  %f  %f  %f\n\n", "3dcursor", gCursor3dPosition[0] + gModelBounds.center[0],
                  gCursor3dPosition[1] + gModelBounds.center[1], gCursor3dPosition[2] + gModelBounds.center[2]);
-    std::fflush(gCapture.stream);
-    showPrompt(1, "3D cursor position saved.");
+    finishCaptureRecords("3D cursor position saved.");
 }
 
 void onSaveDataPoint() {
@@ -359,8 +377,7 @@ void onSaveDataPoint() {
     std::fprintf(gCapture.stream, "# %s\n", model.fullPath.c_str());
     writeDataPointRecord(gCapture.stream, "ascdatapt  %f  %f  %f  %s  %s\n\n", model, *point,
                          point->coordinates->current);
-    std::fflush(gCapture.stream);
-    showPrompt(1, "Data point position saved.");
+    finishCaptureRecords("Data point position saved.");
 }
 
 void onSaveDataWithinSlices() {
@@ -375,8 +392,7 @@ void onSaveDataWithinSlices() {
         for (ModelData* model : list->members()) writeDataWithinSlices(gCapture.stream, *model);
         std::fputs("\n", gCapture.stream);
     }
-    std::fflush(gCapture.stream);
-    showPrompt(1, "All data points within~active region saved.");
+    finishCaptureRecords("All data points within~active region saved.");
 }
 
 void onSaveIsosurfacePolygons() {
@@ -392,8 +408,7 @@ void onSaveIsosurfacePolygons() {
     PolygonWalk walk{gCapture.stream, {}, nullptr};
     FaceGetMatrix(gFacesModel, walk.matrix);
     FaceVisitVolumes(gFacesModel, nullptr, writeIsosurfacePolygon, &walk);
-    std::fflush(gCapture.stream);
-    showPrompt(1, "All isosurface polygons~within active region saved.");
+    finishCaptureRecords("All isosurface polygons~within active region saved.");
 }
 
 // ---- volumes and units -------------------------------------------------------------------------------------------

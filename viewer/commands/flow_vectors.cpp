@@ -9,6 +9,7 @@
 #include "color/color_tables.h"
 #include "data/held_files.h"
 #include "data/paths.h"
+#include "data/sv_error.h"
 #include "model/model.h"
 #include "data/grid_file.h"
 #include "viewer/commands/command_lists.h"
@@ -38,6 +39,11 @@ namespace {
 constexpr int kFlowMenu = 22;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
+
+// Why the grid reader refused the last file read ("" when it read it): the file may hold a
+// grid whose body is cut or whose header is damaged, and "Invalid header" alone sends the
+// user looking for the wrong fault.
+std::string gGridReadFailure;
 
 void redrawAll() {
     gFrameDrawn = 0;
@@ -99,7 +105,10 @@ int readFlowVectorGrid(const std::string& path) {
     postMessage(1, reading.c_str(), 1);
     postMessage(1, nullptr, 0);
     std::vector<float> values;
+    gGridReadFailure.clear();
+    clearErrors();
     DataHeaderPtr header = readGrid(stream, &values, path.c_str());
+    if (header == nullptr && getErrorCode() != 0) gGridReadFailure = getErrorText();
     std::fclose(stream);
     postMessage(1, " ", 1);
     postMessage(1, nullptr, 0);
@@ -149,7 +158,8 @@ int readFlowVectorGrid(const std::string& path) {
 std::string flowVectorErrorText(int status, const std::string& path) {
     switch (status) {
     case kFlowVectorCannotOpen: return "Can't open~" + path + "!";
-    case kFlowVectorNotAGrid: return "Invalid header in~" + path + "!";
+    case kFlowVectorNotAGrid:
+        return "Invalid header in~" + path + "!" + (gGridReadFailure.empty() ? "" : "~" + gGridReadFailure);
     case kFlowVectorCountsDiffer: return "Grid cell counts do not~match faces file!";
     case kFlowVectorNoneInside: return "No flow vectors inside~XYZ range of faces file!";
     default: return "";

@@ -31,7 +31,8 @@ bool isFlowVectorGrid(DataHeaderPtr& header, std::vector<float>& values);
 // start lies outside the model box, or whose vector is zero, are not drawn. The dip is
 // exaggerated with the Z exaggeration.
 int readFlowVectorGrid(const std::string& path);
-// The message of a status (%s the path); "" for 0.
+// The message of a status (%s the path); "" for 0. A file the grid reader refused has the
+// reader's reason of the last read after the status text.
 std::string flowVectorErrorText(int status, const std::string& path);
 // Every drawn vector's end = start + vector x length scale.
 void scaleFlowVectors();

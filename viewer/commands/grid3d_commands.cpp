@@ -144,8 +144,10 @@ int chooseIndicatorGrid() {
     const int failed = grid->loadIndicatorGrid(path.c_str());
     setCursorShape(previousCursor);
     if (failed) {
-        const std::string text = "Error loading 3D~indicator grid~" + getBaseName(path);
-        postMessage(1, text.c_str(), 1);
+        // Said as every failed load is, whichever road named the file: with a beep, in the
+        // box and on standard error.
+        beep();
+        reportFailedLoad("Error loading 3D~indicator grid~" + getBaseName(path), 1);
         return 2;
     }
     const std::string text = "3D indicator grid~" + getBaseName(path) + " loaded.~Redrawing...";
