@@ -58,6 +58,11 @@ struct CursorShapeGuard {
 
 }  // namespace
 
+std::string projectionDisagreementText(const char* level, const std::string& path) {
+    // The grid library's words for a file whose projection disagrees, on three lines.
+    return std::string(level) + ": " + getBaseName(path) + "~has a projection not~consistent with others.";
+}
+
 // ---- construction ----------------------------------------------------------------------------
 
 ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(path) {
@@ -91,6 +96,13 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
     renderer = std::make_unique<Ren3grd>(Ascii(path));
     // The values are read now: a body that cannot be read fails the load here, said once,
     // rather than again at every frame that asks for the values.
+    if (renderer->values != nullptr && renderer->values->status == kStatusInconsistentProjection) {
+        // The file reads well: its projection disagrees with the grid read before it, and
+        // the box says so rather than a read error (standard error has the difference).
+        beep();
+        reportFailedLoad(projectionDisagreementText("Error", path), 3);
+        return;
+    }
     if (renderer->values == nullptr || renderer->values->status != 0 || renderer->values->checkNotEmpty(0) != 0) {
         beep();
         reportLoadError(path, 1);

@@ -13,6 +13,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 
 namespace {
@@ -120,7 +121,14 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
     }
     if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(3, 0);
     setCursorShape(shape);
+    if (indicatorProjectionDiffers()) {
+        reportFailedLoad(projectionDisagreementText("Warning", indicatorPath), 1);
+    }
     return 0;
+}
+
+bool ModelGrid3d::indicatorProjectionDiffers() const {
+    return indicatorLoaded && renderer->indicator != nullptr && !renderer->indicator->projectionAgrees;
 }
 
 void ModelGrid3d::dropIndicatorGrid() {
