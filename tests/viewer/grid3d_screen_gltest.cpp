@@ -225,6 +225,37 @@ TEST_F(Grid3dOnScreen, AGridWhoseValuesCannotBeReadIsSaidOnce) {
     EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
 }
 
+// A 3D grid whose header cannot be read is a failed load whose reason, from the grid reader,
+// stands on standard error with the file's name, beside the read error the status box shows.
+TEST_F(Grid3dOnScreen, AGridWhoseHeaderCannotBeReadIsSaidWithTheReadersReason) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"conformal.3grd", tools::damagedGridFile(tools::GridDamage::BadConformalType, tools::GridLayout::NewLittle),
+         "quarry: conformal.3grd: Detected illegal conformal type 4"},
+        {"token.3grd", tools::damagedGridFile(tools::GridDamage::TokenIdTooLarge, tools::GridLayout::OldBig),
+         "quarry: Grid file `token.3grd' is corrupt."},
+        {"legacy.3grd", tools::damagedLegacyGrid(tools::LegacyDamage::Truncated),
+         "quarry: legacy.3grd: Length wrong in old 3-D grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tools::writeBytes((dir_ / c.name).string(), c.bytes));
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, c.name));
+        const std::string said = std::string("Error: Read error occurred\nin ") + c.name + ".\nDeselecting file from list.";
+        ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
+        const std::string errors = quarry.errors();
+        const size_t reason = errors.find(c.reason);
+        EXPECT_NE(reason, std::string::npos) << errors;
+        EXPECT_LT(reason, errors.find("quarry: Error: Read error occurred in")) << "the reason comes first";
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
+}
+
 // A small grid in UTM (kind 1) of the given zone, metres: a 3D grid, or a 2D grid to be
 // the primary model the 3D grids are shown in.
 tools::GridFilePlan utmGrid(int zone, bool is3d = true) {

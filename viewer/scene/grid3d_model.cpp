@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "data/held_files.h"
+#include "data/sv_error.h"
 #include "data/data_header.h"
 #include "data/paths.h"
 #include "data/strings.h"
@@ -25,6 +26,7 @@
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
@@ -75,8 +77,16 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         return;
     }
     primaryFlag = primary ? 1 : 0;
+    clearErrors();
     DataHeaderPtr header = openDataHeader(path);
     if (!header || !header->grid || header->grid->type != 6) {
+        // The reader's reason, which names the file, stands on standard error beside the
+        // read error, as the grid library's does for values that cannot be read.
+        if (!header && getErrorCode() != 0) {
+            const std::string reason = getErrorText();
+            const std::string name = getBaseName(std::string(path));
+            writeProgramLine(reason.find(name) == std::string::npos ? name + ": " + reason : reason, true);
+        }
         reportLoadError(path, 1);
         return;
     }
