@@ -246,7 +246,8 @@ TEST_F(Grid3dOnScreen, AGridWhoseHeaderCannotBeReadIsSaidWithTheReadersReason) {
         ASSERT_TRUE(tools::writeBytes((dir_ / c.name).string(), c.bytes));
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, c.name));
-        const std::string said = std::string("Error: Read error occurred\nin ") + c.name + ".\nDeselecting file from list.";
+        const std::string said =
+            std::string("Error: Read error occurred\nin ") + c.name + ".\nDeselecting file from list.";
         ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
         const std::string errors = quarry.errors();
         const size_t reason = errors.find(c.reason);
@@ -337,8 +338,8 @@ TEST_F(Grid3dOnScreen, AnIndicatorGridInAnotherProjectionIsAttachedAndSaidSo) {
         fs::remove(written);
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "grid.3grd -vo " + written.string()));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::vueFileWord(written, "grd3indicatorfile").empty(); },
-                                           testsupport::kStartWaitMs))
+        auto attached = [&] { return !testsupport::vueFileWord(written, "grd3indicatorfile").empty(); };
+        ASSERT_TRUE(testsupport::waitUntil(attached, testsupport::kStartWaitMs))
             << quarry.errors() << quarry.logTail();
         EXPECT_NE(testsupport::vueFileWord(written, "grd3indicatorfile").find(indicator), std::string::npos)
             << "the indicator grid is attached";
