@@ -144,8 +144,8 @@ int chooseIndicatorGrid() {
     const int failed = grid->loadIndicatorGrid(path.c_str());
     setCursorShape(previousCursor);
     if (failed) {
-        const std::string text = "Error loading 3D~indicator grid~" + getBaseName(path);
-        postMessage(1, text.c_str(), 1);
+        // Said on standard error too, as every refused file is.
+        reportFailedLoad("Error loading 3D~indicator grid~" + getBaseName(path), 1);
         return 2;
     }
     // A warning said by the load stands in place of the done message.
