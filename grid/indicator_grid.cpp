@@ -138,7 +138,7 @@ int IndicatorGrid3d::readStream(GridStream& stream, const Ascii& path) {
         return 3;
     }
     // Compared for the user's sake only: an indicator grid of another projection still reads.
-    checkAgainstReference(projection, path.c_str());
+    projectionAgrees = checkAgainstReference(projection, path.c_str());
     return readAttributesAndCodes(stream);
 }
 

@@ -84,6 +84,9 @@ public:
     uint32_t codeCount() const { return ArrayQ<unsigned short>::count(); }
 
     ListSv<IndicatorAttribute> attributes;
+    // Whether the last read's projection agreed with the library's reference (a grid that
+    // disagrees still reads; its user says so).
+    bool projectionAgrees = true;
 
 private:
     // The version word and the body of that version; 0, or 3 with the stream bad.

@@ -208,3 +208,38 @@ TEST_F(Grid3dListsXTest, AnIndicatorGridChosenThatCannotBeReadIsSaidOnStandardEr
     EXPECT_EQ(grid_->indicatorLoaded, 1);
     EXPECT_EQ(grid_->zoneCount, 3);
 }
+
+// " Select indicator grid" answered at the real pointer: a grid of other node counts is
+// refused in the status box and, as on every road that attaches one, with a line naming the
+// file on standard error; a grid that fits is attached without a word on standard error.
+TEST_F(Grid3dListsXTest, AnIndicatorGridChosenFromTheMenuThatDoesNotFitIsSaidOnStandardError) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "wrong.3igrd").string(), tools::zonesAndBlocksPlan(3, 3, 3, 2, 2)));
+    grid3d_test::writeZones(dir_, {"Upper", "Lower"});  // zones.3igrd, listed after wrong.3igrd
+    const fs::path saved = fs::current_path();
+    const std::string savedDir = gCurrentDir;
+    fs::current_path(dir_);
+    gCurrentDir = dir_.string();
+    gGrid3dModel = grid_.get();
+    auto choose = [&](int row, std::string& errors) {
+        testsupport::UserThread pick([&] {
+            testsupport::ListWindow side, list;
+            ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list));
+            testsupport::clickScrollRow(user_, list, 14, 1, row, false);
+        });
+        testing::internal::CaptureStderr();
+        const int result = chooseIndicatorGrid();
+        errors = testing::internal::GetCapturedStderr();
+        pick.join();
+        return result;
+    };
+    std::string errors;
+    EXPECT_EQ(choose(0, errors), 2);
+    EXPECT_NE(errors.find("Error loading 3D indicator grid wrong.3igrd"), std::string::npos) << errors;
+    EXPECT_EQ(choose(1, errors), 0);
+    EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+    EXPECT_EQ(grid_->zoneCount, 2) << "the fitting grid gives its zones";
+    gGrid3dModel = nullptr;
+    fs::current_path(saved);
+    gCurrentDir = savedDir;
+}

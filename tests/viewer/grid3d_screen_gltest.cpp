@@ -24,6 +24,7 @@
 #include "support/xtest_driver.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/grid_writer.h"
+#include "tools/lib/indicator_writer.h"
 #include "viewer/scene/grid3d_model.h"
 
 namespace fs = std::filesystem;
@@ -221,6 +222,162 @@ TEST_F(Grid3dOnScreen, AGridWhoseValuesCannotBeReadIsSaidOnce) {
     EXPECT_EQ(count("quarry: Error: Read error occurred in short.3grd. Deselecting file from list."), 1) << errors;
     EXPECT_EQ(count("short.3grd is corrupted"), 1) << errors;
     EXPECT_EQ(quarry.logCount(said), 1) << quarry.logTail();
+    EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+}
+
+// A 3D grid whose header cannot be read is a failed load whose reason, from the grid reader,
+// stands on standard error with the file's name, beside the read error the status box shows.
+TEST_F(Grid3dOnScreen, AGridWhoseHeaderCannotBeReadIsSaidWithTheReadersReason) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"conformal.3grd", tools::damagedGridFile(tools::GridDamage::BadConformalType, tools::GridLayout::NewLittle),
+         "quarry: conformal.3grd: Detected illegal conformal type 4"},
+        {"token.3grd", tools::damagedGridFile(tools::GridDamage::TokenIdTooLarge, tools::GridLayout::OldBig),
+         "quarry: Grid file `token.3grd' is corrupt."},
+        {"legacy.3grd", tools::damagedLegacyGrid(tools::LegacyDamage::Truncated),
+         "quarry: legacy.3grd: Length wrong in old 3-D grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tools::writeBytes((dir_ / c.name).string(), c.bytes));
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, c.name));
+        const std::string said =
+            std::string("Error: Read error occurred\nin ") + c.name + ".\nDeselecting file from list.";
+        ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
+        const std::string errors = quarry.errors();
+        const size_t reason = errors.find(c.reason);
+        EXPECT_NE(reason, std::string::npos) << errors;
+        EXPECT_LT(reason, errors.find("quarry: Error: Read error occurred in")) << "the reason comes first";
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
+}
+
+// A small grid in UTM (kind 1) of the given zone, metres: a 3D grid, or a 2D grid to be
+// the primary model the 3D grids are shown in.
+tools::GridFilePlan utmGrid(int zone, bool is3d = true) {
+    tools::GridFilePlan plan = halvesGrid(false);
+    if (!is3d) {
+        plan.is3d = false;
+        plan.nz = 1;
+        plan.values = tools::patternValues(plan.nx, plan.ny, 1, false);
+    }
+    plan.writeSpaceToken = true;
+    plan.space = tools::boxSpace(0, 1000, 0, 1000, 0, 600);
+    plan.space.projection = 1;
+    plan.space.zone = zone;
+    plan.space.ellipsoid = 11;
+    plan.space.xyUnits = 8;
+    plan.space.zUnits = 8;
+    return plan;
+}
+
+// A second 3D grid whose projection disagrees with the grid read before it is refused, and
+// the user reads why: the status box and standard error name the file and its projection,
+// not a read error; the difference itself is on standard error. A grid in the same
+// projection still takes the first one's place.
+TEST_F(Grid3dOnScreen, AGridInAnotherProjectionIsRefusedAndSaidSo) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "surface.2grd").string(), utmGrid(31, false)));
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "first.3grd").string(), utmGrid(31)));
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "other.3grd").string(), utmGrid(32)));
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "same.3grd").string(), utmGrid(31)));
+    const std::string said = "Error: other.3grd\nhas a projection not\nconsistent with others.";
+    {
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "'surface.2grd first.3grd other.3grd'"));
+        ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
+        int lines = 0;
+        testsupport::waitUntil([&] { return (lines = testsupport::statusBoxLines(user_)) == 3; }, 5000);
+        EXPECT_EQ(lines, 3) << "the refusal's three lines in the status box";
+        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail();
+        const std::string errors = quarry.errors();
+        EXPECT_NE(errors.find("quarry: Error: other.3grd has a projection not consistent with others."),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("projection zones are inconsistent in first.3grd and other.3grd"), std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("Read error occurred"), std::string::npos) << errors;
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "'surface.2grd first.3grd same.3grd'"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
+    testsupport::XTestDriver::pause(1000);
+    const std::string errors = quarry.errors();
+    EXPECT_EQ(errors.find("projection"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+    EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+}
+
+// Zones and blocks over the nodes of utmGrid, in UTM of the given zone, metres.
+tools::IndicatorGridPlan utmIndicator(int zone) {
+    tools::IndicatorGridPlan plan = tools::zonesAndBlocksPlan(kNodes, kNodes, kNodes, 2, 2);
+    plan.geometryCode = 2;
+    plan.geometry = {0, 1000, 0, 1000, 0, 600};
+    plan.xyUnit = plan.zUnit = 521;  // metres
+    plan.projectionType = 1;
+    plan.zone = zone;
+    return plan;
+}
+
+// An indicator grid whose projection disagrees with its 3D grid's still gives the grid its
+// zones, and the user reads that the projections differ, in the status box and on standard
+// error; one in the grid's projection is attached without a word.
+TEST_F(Grid3dOnScreen, AnIndicatorGridInAnotherProjectionIsAttachedAndSaidSo) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "grid.3grd").string(), utmGrid(31)));
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "other.3igrd").string(), utmIndicator(32)));
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "same.3igrd").string(), utmIndicator(31)));
+    for (const std::string indicator : {"other.3igrd", "same.3igrd"}) {
+        SCOPED_TRACE(indicator);
+        std::ofstream(dir_ / "grid.3gvue") << "# Version: 8.0\n\ngrd3indicatorfile\t\t" << indicator << "\n";
+        const fs::path written = dir_ / "written.vue";
+        fs::remove(written);
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "grid.3grd -vo " + written.string()));
+        auto attached = [&] { return !testsupport::vueFileWord(written, "grd3indicatorfile").empty(); };
+        ASSERT_TRUE(testsupport::waitUntil(attached, testsupport::kStartWaitMs))
+            << quarry.errors() << quarry.logTail();
+        EXPECT_NE(testsupport::vueFileWord(written, "grd3indicatorfile").find(indicator), std::string::npos)
+            << "the indicator grid is attached";
+        const std::string errors = quarry.errors();
+        EXPECT_EQ(errors.find("cannot read indicator"), std::string::npos) << errors;
+        if (indicator == "other.3igrd") {
+            EXPECT_TRUE(quarry.waitForLog("Warning: other.3igrd\nhas a projection not\nconsistent with others."))
+                << quarry.logTail();
+            int lines = 0;
+            testsupport::waitUntil([&] { return (lines = testsupport::statusBoxLines(user_)) == 3; }, 5000);
+            EXPECT_EQ(lines, 3) << "the warning's three lines in the status box";
+            EXPECT_NE(quarry.errors().find("quarry: Warning: other.3igrd has a projection not consistent with others."),
+                      std::string::npos)
+                << quarry.errors();
+        } else {
+            testsupport::XTestDriver::pause(1000);
+            EXPECT_EQ(quarry.errors().find("projection"), std::string::npos) << quarry.errors();
+            EXPECT_EQ(testsupport::statusBoxInk(user_), 0) << "nothing said";
+        }
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
+}
+
+// An indicator grid that cannot be read is refused with the reader's own words on standard
+// error, naming the file, before the refusal the status box shows.
+TEST_F(Grid3dOnScreen, AnUnreadableIndicatorGridIsSaidWithTheReadersReason) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "grid.3grd").string(), utmGrid(31)));
+    ASSERT_TRUE(tools::writeBytes((dir_ / "cut.3igrd").string(),
+                                  tools::damagedIndicatorGrid(tools::IndicatorDamage::Truncated, false)));
+    std::ofstream(dir_ / "grid.3gvue") << "# Version: 8.0\n\ngrd3indicatorfile\t\tcut.3igrd\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "grid.3grd"));
+    ASSERT_TRUE(quarry.waitForLog("Error: cannot read indicator\ngrid cut.3igrd.", testsupport::kStartWaitMs))
+        << quarry.errors() << quarry.logTail();
+    const std::string errors = quarry.errors();
+    const size_t reason = errors.find("quarry: File \"" + (dir_ / "cut.3igrd").string() + "\" had a read error");
+    EXPECT_NE(reason, std::string::npos) << errors;
+    EXPECT_LT(reason, errors.find("quarry: Error: cannot read indicator grid cut.3igrd.")) << errors;
     EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
 }
 

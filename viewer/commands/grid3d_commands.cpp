@@ -150,6 +150,8 @@ int chooseIndicatorGrid() {
         reportFailedLoad("Error loading 3D~indicator grid~" + getBaseName(path), 1);
         return 2;
     }
+    // A warning said by the load stands in place of the done message.
+    if (grid->indicatorProjectionDiffers()) return 0;
     const std::string text = "3D indicator grid~" + getBaseName(path) + " loaded.~Redrawing...";
     postMessage(0, text.c_str(), 1);
     return 0;

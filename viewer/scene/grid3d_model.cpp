@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "data/held_files.h"
+#include "data/sv_error.h"
 #include "data/data_header.h"
 #include "data/paths.h"
 #include "data/strings.h"
@@ -25,6 +26,7 @@
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
@@ -58,6 +60,11 @@ struct CursorShapeGuard {
 
 }  // namespace
 
+std::string projectionDisagreementText(const char* level, const std::string& path) {
+    // The grid library's words for a file whose projection disagrees, on three lines.
+    return std::string(level) + ": " + getBaseName(path) + "~has a projection not~consistent with others.";
+}
+
 // ---- construction ----------------------------------------------------------------------------
 
 ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(path) {
@@ -70,8 +77,16 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         return;
     }
     primaryFlag = primary ? 1 : 0;
+    clearErrors();
     DataHeaderPtr header = openDataHeader(path);
     if (!header || !header->grid || header->grid->type != 6) {
+        // The reader's reason, which names the file, stands on standard error beside the
+        // read error, as the grid library's does for values that cannot be read.
+        if (!header && getErrorCode() != 0) {
+            const std::string reason = getErrorText();
+            const std::string name = getBaseName(std::string(path));
+            writeProgramLine(reason.find(name) == std::string::npos ? name + ": " + reason : reason, true);
+        }
         reportLoadError(path, 1);
         return;
     }
@@ -91,6 +106,13 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
     renderer = std::make_unique<Ren3grd>(Ascii(path));
     // The values are read now: a body that cannot be read fails the load here, said once,
     // rather than again at every frame that asks for the values.
+    if (renderer->values != nullptr && renderer->values->status == kStatusInconsistentProjection) {
+        // The file reads well: its projection disagrees with the grid read before it, and
+        // the box says so rather than a read error (standard error has the difference).
+        beep();
+        reportFailedLoad(projectionDisagreementText("Error", path), 3);
+        return;
+    }
     if (renderer->values == nullptr || renderer->values->status != 0 || renderer->values->checkNotEmpty(0) != 0) {
         beep();
         reportLoadError(path, 1);

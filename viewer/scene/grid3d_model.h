@@ -27,6 +27,10 @@
 
 class Ren3grd;
 
+// "<level>: <base name>~has a projection not~consistent with others.": a 3D grid or an
+// indicator grid whose projection disagrees with the grids read before it.
+std::string projectionDisagreementText(const char* level, const std::string& path);
+
 // Rendering modes.
 enum : int {
     kGrid3dCubes = 0,
@@ -160,7 +164,11 @@ public:
     // Attaches the indicator grid at path (null: the indicator path kept) with every zone
     // and fault block shown; a primary grid gives the scene its counts. 0; 1 when it cannot
     // be read or does not fit the grid (the grid library's message), the path then cleared.
+    // An indicator grid whose projection disagrees with the grids read before it is
+    // attached all the same, and that is said in the status box and on standard error.
     int loadIndicatorGrid(const char* path);
+    // Whether the attached indicator grid's projection disagreed when it was read.
+    bool indicatorProjectionDiffers() const;
     void dropIndicatorGrid();
     // The switches to the renderer (and, for a primary grid, to the scene's first 256 zones
     // and 1024 fault blocks); the renderer objects are made again at the next draw.

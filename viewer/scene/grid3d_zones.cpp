@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/held_files.h"
+#include "data/sv_error.h"
 #include "grid/ren3grd.h"
 #include "model/model.h"
 #include "viewer/menus/menu_system.h"
@@ -13,6 +14,8 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 
 namespace {
@@ -97,7 +100,11 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
     // Kept by its full path, so that the grid is read again from there after a change of
     // directory.
     if (newPath != nullptr) indicatorPath = makeModelFullPath(newPath);
+    clearErrors();
     if (renderer->loadIndicatorGrid(Ascii(indicatorPath.c_str())) != 0) {
+        // The reader's status ("File \"<path>\" had a read error" and the like) on standard
+        // error, whichever road asked for the grid and whatever that road then says.
+        if (getErrorCode() != 0) writeProgramLine(getErrorText(), true);
         indicatorPath.clear();
         indicatorLoaded = 0;
         setCursorShape(shape);
@@ -120,7 +127,14 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
     }
     if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(3, 0);
     setCursorShape(shape);
+    if (indicatorProjectionDiffers()) {
+        reportFailedLoad(projectionDisagreementText("Warning", indicatorPath), 1);
+    }
     return 0;
+}
+
+bool ModelGrid3d::indicatorProjectionDiffers() const {
+    return indicatorLoaded && renderer->indicator != nullptr && !renderer->indicator->projectionAgrees;
 }
 
 void ModelGrid3d::dropIndicatorGrid() {
