@@ -106,7 +106,7 @@ TEST_F(AnimationSweepXTest, RefusedFieldValuesLeaveTheValueInEffectShown) {
         const char* message;  // the refusal's, or "" for a beep alone
     };
     const Case cases[] = {
-        {" Frame time (seconds)", 312, "-1", "Error: frame time cannotbe less than 0.0."},
+        {" Frame time (seconds)", 312, "-1", "Error: frame time cannot~be less than 0.0."},
         {" Frame time (seconds)", 529, "2", ""},
         {" Time increment", 556, "3", ""},
         // An images' base name in a folder that is not there: refused when typed, not at the
@@ -142,6 +142,7 @@ TEST_F(AnimationSweepXTest, RefusedFieldValuesLeaveTheValueInEffectShown) {
         EXPECT_EQ(fieldText(c.y), before) << c.label << " at " << c.y << " after " << c.typed;
         if (*c.message != '\0') {
             EXPECT_GT(statusInk(), 100) << c.label << ": \"" << c.message << "\" on the status box";
+            EXPECT_EQ(shownMessageText(), c.message) << c.label << ": the refusal's words";
         }
     }
     EXPECT_EQ(gAnimation.frameTime, 0.0f);

@@ -253,3 +253,38 @@ TEST_F(CliFacesTest, AWholeArgumentThatNamesAFileIsThatFile) {
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
     EXPECT_TRUE(staysUp());
 }
+
+// A window geometry in the environment that holds neither a size nor a place changes
+// nothing, and the terminal says so once with the variable and its text; a usable one is
+// taken without a word.
+TEST_F(CliFacesTest, AWindowGeometryWithoutSizeOrPlaceIsSaidOnce) {
+    writeFaces("model.faces", FacesFileDescription());
+    struct Case {
+        const char* environment;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"SV_MODELWIN_GEOM=garbage SV_MENUWIN_GEOM=800",
+         {"quarry: SV_MODELWIN_GEOM=garbage: no size or place of the form WxH+X+Y in it; it is not used\n",
+          "quarry: SV_MENUWIN_GEOM=800: no size or place of the form WxH+X+Y in it; it is not used\n"}},
+        {"SV_MODELWIN_GEOM=640x480 SV_MENUWIN_GEOM=+0+0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        start("model.faces", c.environment);
+        ASSERT_TRUE(waitForLog({"Reading model.faces...", "Rendering..."})) << readAll(dir_ / "err.txt");
+        ASSERT_TRUE(staysUp());
+        const std::string errors = readAll(dir_ / "err.txt");
+        for (const std::string& line : c.said) {
+            int count = 0;
+            for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++count;
+            EXPECT_EQ(count, 1) << "expected once: " << line << "got: " << errors;
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(errors.find("it is not used"), std::string::npos) << errors;
+        }
+        platformTerminateProcess(pid_);
+        platformWaitProcess(pid_);
+        pid_ = -1;
+    }
+}

@@ -354,6 +354,45 @@ TEST_F(CliTest, ALogOrTemporaryDirectoryThatCannotBeWrittenIsSaidOnce) {
     EXPECT_EQ(fine.err.find("cannot be written"), std::string::npos) << fine.err;
 }
 
+// A folder -tmpdir or -dir names that the start cannot use is said with why and with the
+// folder the program uses instead; a usable one is taken without a word.
+TEST_F(CliTest, AnUnusableTmpdirOrDirFolderIsSaidWithWhatIsUsedInstead) {
+    std::ofstream(dir_ / "plain.txt") << "a file";
+    fs::create_directory(dir_ / "scratch");
+    const std::string start = fs::canonical(dir_).string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string said;  // "" for nothing
+    };
+    const Case cases[] = {
+        {{"-tmpdir", "no-such-tmp"},
+         "quarry: Error: -tmpdir \"no-such-tmp\" cannot be used: it does not exist. Temporary files go to "},
+        {{"-tmpdir", "plain.txt"}, "quarry: Error: -tmpdir \"plain.txt\" cannot be used: it is not a folder."},
+        {{"-dir", "no-such-dir"},
+         "quarry: Error: -dir \"no-such-dir\" cannot be used: it does not exist. Files are read from " + start + "."},
+        {{"-tmpdir", "scratch"}, ""},
+        {{"-dir", "scratch"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"model.faces"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"-ss", "4"});
+        const fs::path logPath = dir_ / "q.log";
+        RunResult result = run(arguments, {"SV_LOGGING_FILE=" + logPath.string()});
+        const std::string log = readAll(logPath);
+        if (c.said.empty()) {
+            EXPECT_EQ(result.err.find("cannot be used"), std::string::npos) << c.options[0] << ": " << result.err;
+            if (c.options[0] == "-tmpdir") {
+                EXPECT_NE(log.find("Using tmp directory: " + start + "/scratch\n"), std::string::npos) << log;
+            }
+        } else {
+            EXPECT_NE(result.err.find(c.said), std::string::npos)
+                << "expected: " << c.said << "\ngot: " << result.err;
+            EXPECT_NE(log.find(c.said.substr(std::string("quarry: ").size())), std::string::npos) << log;
+        }
+    }
+}
+
 // SV_LOGGING_FILE names a path that another user could lead elsewhere: their link at the
 // name, their link to a folder on the way, a pipe or a file of theirs at the name, the user's
 // own link that leads to another user's link or sits in a folder anyone may change. None of

@@ -18,7 +18,9 @@
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
 #include "support/screen_test.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/container_writer.h"
 #include "tools/lib/grid_writer.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +154,36 @@ TEST_F(Grid2dOnScreen, ACorruptGridIsRefusedAndTheProgramRunsOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
     EXPECT_NE(quarry.log().find("Grid torn.2grd is corrupted"), std::string::npos) << "the reason in the log";
+}
+
+// What the grid reader found wrong reaches the user with the read error: as the status box's
+// fourth line and on the same standard-error line, for a cut body and for a wrong magic word.
+TEST_F(Grid2dOnScreen, ACorruptGridIsSaidWithTheReadersReason) {
+    std::vector<uint8_t> whole = tools::buildGridFile(flatGridWithHole());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    std::vector<uint8_t> wrongMagic = whole;
+    wrongMagic[0] = 'Q';
+    const Case cases[] = {{"cut.2grd", cut, "Grid cut.2grd is corrupted"},
+                          {"magic.2grd", wrongMagic, "Magic number wrong in grid magic.2grd"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tools::writeBytes((dir_ / c.name).string(), c.bytes));
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, c.name));
+        const std::string said = std::string("Error: Read error occurred in ") + c.name +
+                                 ". Deselecting file from list. " + c.reason;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.errors().find(said) != std::string::npos; }, 20000))
+            << "expected on standard error: quarry: " << said << "\ngot: " << quarry.errors();
+        int lines = 0;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return (lines = testsupport::statusBoxLines(user_)) == 4; }, 5000))
+            << "the status box shows the three lines of the read error and the reason; lines seen: " << lines;
+        quarry.stop();
+    }
 }
 
 }  // namespace

@@ -468,10 +468,15 @@ TEST_F(ImageOutputTest, PrintingHandsLpAPngOfThePicturesSize) {
     EXPECT_EQ(leftovers(), 0);
     EXPECT_EQ(namesInFolder(outputTempDirectory()->path()), std::vector<std::string>{kPlatformFolderMark})
         << "only the folder's mark stays";
-    // Without lp: a clear message.
+    // Without lp: a clear message, in the box and once on standard error.
     setenv("PATH", (dir_ + "/empty").c_str(), 1);
+    testing::internal::CaptureStderr();
     outputImage();
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(repeatLastMessage()->find("\"lp\" program not~found"), std::string::npos);
+    const std::string line = "quarry: Error: \"lp\" program not found, and is required for printing.\n";
+    EXPECT_EQ(errors.find(line), errors.rfind(line)) << "said once: " << errors;
+    EXPECT_NE(errors.find(line), std::string::npos) << "expected on standard error: " << line << "got: " << errors;
 }
 
 // A printed picture draws the data lines one pixel wider than the screen does, and the

@@ -216,7 +216,9 @@ TEST(QuarryProgram, OpensItsWindowsAtTheirGeometryAndEndsWithZeroWhenAWindowClos
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string log = std::string(pattern) + "/quarry.log";
     for (bool closeMenu : {true, false}) {
-        std::string label = "spine" + std::to_string(getpid()) + (closeMenu ? "m" : "w");
+        // The second run's label is longer than any fixed title buffer: the main window's title
+        // still ends with the version and the build date.
+        std::string label = "spine" + std::to_string(getpid()) + (closeMenu ? "m" : "w" + std::string(600, 'L'));
         setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
         setenv("SV_MENUWIN_GEOM", "300x900+900+40", 1);
         setenv("SV_LOGGING_FILE", log.c_str(), 1);

@@ -420,6 +420,29 @@ TEST_F(StatusBoxOnScreen, ASyncOutputFolderThatCannotBeUsedIsSaidWithTheReason) 
     }
 }
 
+// -tmpdir naming a folder that is not there: the temporary files go elsewhere, and the status
+// box says so once the model stands (the option, that it cannot be used, why, and where the
+// files go instead); a folder there is taken without a word.
+TEST_F(StatusBoxOnScreen, ATmpdirFolderThatCannotBeUsedIsSaidInTheStatusBox) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "m.faces"));
+    fs::create_directory(dir / "scratch");
+    for (const char* folder : {"missing", "scratch"}) {
+        SCOPED_TRACE(folder);
+        for (const char* left : {"err.txt", "log.txt"}) fs::remove(dir / left);
+        start("600x500", std::string("m.faces -tmpdir ") + folder);
+        const std::string errors = quarry.errors();
+        if (std::string(folder) == "scratch") {
+            EXPECT_EQ(errors.find("cannot be used"), std::string::npos) << errors;
+            EXPECT_EQ(testsupport::statusBoxLines(user), 0) << "nothing to say";
+        } else {
+            EXPECT_EQ(linesSaying(errors, "quarry: Error: -tmpdir \"missing\" cannot be used: it does not exist."), 1)
+                << errors;
+            EXPECT_EQ(testsupport::statusBoxLines(user), 5) << "the refusal, its reason and the folder used instead";
+        }
+        quarry.stop();
+    }
+}
+
 // OUTPUT (Ctrl+1): " Sweep area" sets partial mode and " Clear box" entire mode; the Image
 // Extent radios show the choice as soon as it is made, while the program waits and while the
 // image's name is asked, without the menu being drawn again.

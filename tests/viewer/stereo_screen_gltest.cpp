@@ -149,6 +149,12 @@ TEST(StereoOnScreen, OptionSStaysMonoAndSaysWhy) {
     int said = 0;
     for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++said;
     EXPECT_EQ(1, said) << log;
+    // The terminal the option was typed in hears of the refusal too, once.
+    const std::string errors = readAll(dir / "err.txt");
+    const std::string line = "quarry: Stereo mode is unavailable with this graphics system.\n";
+    int written = 0;
+    for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++written;
+    EXPECT_EQ(1, written) << "expected once on standard error: " << line << "got: " << errors;
     platformTerminateProcess(pid);
 }
 

@@ -346,6 +346,15 @@ void setGridAnimationFrontToBack(int on) {
     keepPausedCopy();
 }
 
+// A negative frame time (of the sweep or of the data animation) refused: one text for both
+// fields, its two lines broken where the box breaks them.
+bool refuseNegativeFrameTime(double seconds) {
+    if (seconds >= 0.0 && std::isfinite(seconds)) return false;
+    showPrompt(1, "Error: frame time cannot~be less than 0.0.");
+    beep();
+    return true;
+}
+
 // A frame time beyond the range of the setting of key refused with its rule.
 bool refuseFrameTimeBeyondRange(const char* key, double seconds) {
     const std::string rule = settingRangeRule(key, seconds);
@@ -356,11 +365,7 @@ bool refuseFrameTimeBeyondRange(const char* key, double seconds) {
 }
 
 int setGridFrameTime(double seconds) {
-    if (seconds < 0.0 || !std::isfinite(seconds)) {
-        showPrompt(1, "Error: frame time cannotbe less than 0.0.");
-        beep();
-        return 0;
-    }
+    if (refuseNegativeFrameTime(seconds)) return 0;
     if (refuseFrameTimeBeyondRange("grd3animframetime", seconds)) return 0;
     gAnimation.frameTime = static_cast<float>(seconds);
     keepPausedCopy();
@@ -484,11 +489,7 @@ void runDataAnimation() {
 
 int setDataFrameTime(double seconds) {
     if (!canAnimateTime()) return 0;
-    if (seconds < 0.0 || !std::isfinite(seconds)) {
-        showPrompt(1, "Error: frame time cannot~be less than 0.0.");
-        beep();
-        return 0;
-    }
+    if (refuseNegativeFrameTime(seconds)) return 0;
     if (refuseFrameTimeBeyondRange("frametime", seconds)) return 0;
     gDataAnimation.frameTime = static_cast<float>(seconds);
     return 1;

@@ -16,6 +16,7 @@
 #include "viewer/scene/image_output.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
 #include "viewer/state/vue_keywords.h"
@@ -217,6 +218,29 @@ bool setTempDirectoryOption(const char* path) {
     useTempDirectory(absolute);
     return true;
 }
+
+namespace {
+
+// A folder an option names that the start cannot use, and what the program does instead:
+// on standard error and in the log at once, in the status box once the main loop waits.
+void noteUnusableOptionFolder(const char* option, const char* folder, const std::string& instead) {
+    std::error_code error;
+    const fs::file_status status = fs::status(folder, error);
+    std::string reason = "no file can be made in it";
+    if (status.type() == fs::file_type::not_found) {
+        reason = "it does not exist";
+    } else if (error) {
+        reason = error.message();
+    } else if (!fs::is_directory(status)) {
+        reason = "it is not a folder";
+    }
+    const std::string text =
+        std::string("Error: ") + option + " \"" + folder + "\"~cannot be used:~" + reason + ".~" + instead;
+    writeProgramLine(text, true);
+    noteAfterAction(text);
+}
+
+}  // namespace
 
 // ---- installation directories ----------------------------------------------------------------
 
@@ -444,10 +468,7 @@ int applyOption(const char* option, const char* value) {
     } else if (isOption(option, "-dir") || isOption(option, "-directory")) {
         std::error_code error;
         fs::current_path(value, error);
-        if (error) {
-            platformWriteProgramLinef("cannot change to directory %s: %s", value, error.message().c_str());
-            logLinef("Cannot change to directory %s: %s", value, error.message().c_str());
-        }
+        if (error) noteUnusableOptionFolder("-dir", value, "Files are read from~" + getCurrentDirectory() + ".");
         refreshCurrentDir();
         if (!gCommandLine.tmpDirGiven) setTempDirectory();
     } else if (isOption(option, "-display") || isOption(option, "-d")) {
@@ -482,7 +503,9 @@ int applyOption(const char* option, const char* value) {
     } else if (isOption(option, "-symbolFile")) {
         gCommandLine.symbolFile = value;
     } else if (isOption(option, "-tmpdir")) {
-        setTempDirectoryOption(value);
+        if (!setTempDirectoryOption(value)) {
+            noteUnusableOptionFolder("-tmpdir", value, "Temporary files go to~" + gTempDir + ".");
+        }
         gCommandLine.tmpDirGiven = true;
     } else if (isOption(option, "-v")) {
         addParsedVueOption(gVueOptionList, value);

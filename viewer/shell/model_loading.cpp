@@ -141,8 +141,7 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
     postMessage(0, " ", 3);
     postMessage(0, nullptr, 0);
     if (grid == nullptr) {
-        if (isLogging()) logLinef("%s: %s", path.c_str(), getErrorText());
-        reportLoadError(path.c_str(), 1);
+        reportReadErrorWithReason(path.c_str());
         return false;
     }
     if (grid->gridFlags & kGrid2dEntirelyNull) {
@@ -572,6 +571,18 @@ std::string loadErrorText(const char* path, int code) {
 void reportLoadError(const char* path, int code) {
     std::string text = loadErrorText(path, code);
     if (!text.empty()) reportFailedLoad(text, 3);
+}
+
+void reportReadErrorWithReason(const char* path) {
+    std::string text = loadErrorText(path, 1);
+    // The reader's own words say what is wrong with the file (a bad magic word, a cut body);
+    // without them the user knows only that it failed.
+    if (getErrorCode() != 0) {
+        const char* reason = getErrorText();
+        if (reason != nullptr && reason[0] != '\0') text += std::string("~") + reason;
+    }
+    if (isLogging()) logLinef("%s: %s", path, getErrorText());
+    reportFailedLoad(text, 3);
 }
 
 void resetFileState() {

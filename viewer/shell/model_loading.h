@@ -92,6 +92,9 @@ void resetModelTables(std::string* mainTitle, std::string* subTitle, std::string
 // Posts the load error of code for path (base name): 1 read error, 2 missing, 3 memory,
 // 4 fault file, 6 conformal 2D grid file; other codes post nothing.
 void reportLoadError(const char* path, int code);
+// The read error of code 1 for path, with the reader's reason (the last error, when one is
+// stored) as its last line: in the status box and on standard error.
+void reportReadErrorWithReason(const char* path);
 // The text reportLoadError posts ("" for other codes).
 std::string loadErrorText(const char* path, int code);
 // Forgets the run's reference projection (a new primary file sets it).

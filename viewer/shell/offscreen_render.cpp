@@ -52,8 +52,11 @@ int begin(int width, int height, bool makeCurrent) {
     return 1;
 }
 
+// A print that fails is said in the status box and on standard error (the box's text reaches
+// the log as it is shown), as an image output's failure is.
 void postError(const std::string& text) {
     beep();
+    writeProgramLine(text, false);
     postMessage(1, text.c_str(), 1);
     postMessage(0, nullptr, -1);
 }

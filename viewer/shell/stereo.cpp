@@ -15,6 +15,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
@@ -49,6 +50,13 @@ const char* const kPerEyeHint =
 void refuse(const char* text) {
     beep();
     postMessage(0, text, 1);
+}
+
+// Stereo asked for on the command line (-s) and refused: the terminal the program was
+// started from hears of it too, as of every option the start cannot honour.
+void refuseAtStart(const char* text) {
+    refuse(text);
+    writeProgramLine(text, true);
 }
 
 // Kept within the zoom's range, as the projection switch keeps it: a view written after it
@@ -225,7 +233,7 @@ void startStereo(int showHint) {
         }
         redrawModelWindows(gMainWindowId);
         refreshStereoMenu();
-        if (refused) refuse(kStereoUnavailable);
+        if (refused) refuseAtStart(kStereoUnavailable);
         else if (showHint && gStereo.perEyeSwap) postMessage(0, kPerEyeHint, 1);
         return;
     }
@@ -257,7 +265,7 @@ void startStereo(int showHint) {
         redrawModelWindows(gMainWindowId);
     }
     refreshStereoMenu();
-    if (refused) refuse(kStereoUnavailable);
+    if (refused) refuseAtStart(kStereoUnavailable);
 }
 
 void compensateStereoZoom(int on) {

@@ -301,15 +301,22 @@ void applyGeometry(const char* variable, const char* text, int& x, int& y, int& 
     int specX = 0, specY = 0, specWidth = 0, specHeight = 0;
     int mask = readGeometrySpec(text, &specX, &specY, &specWidth, &specHeight);
     const auto unusable = [](int side) { return side < 1 || side > kLargestWindowSide; };
+    static std::set<std::string> said;
+    const bool firstTime = said.insert(std::string(variable) + "=" + text).second;
     if ((mask & 12) != 0 && (unusable(specWidth) || unusable(specHeight))) {
         mask &= ~12;
-        static std::set<std::string> said;
-        if (said.insert(std::string(variable) + "=" + text).second) {
+        if (firstTime) {
             platformWriteProgramLinef("%s=%s: a window side must be 1 to %d pixels; the size is not used",
                                       variable, text, kLargestWindowSide);
             logLinef("%s=%s: a window side must be 1 to %d pixels; the size is not used", variable, text,
                      kLargestWindowSide);
         }
+    } else if (mask == 0 && text[0] != '\0' && firstTime) {
+        // A text with neither a size nor a position (a word, a lone number) changes nothing:
+        // the user who set it hears why the window stands where it does.
+        platformWriteProgramLinef("%s=%s: no size or place of the form WxH+X+Y in it; it is not used", variable,
+                                  text);
+        logLinef("%s=%s: no size or place of the form WxH+X+Y in it; it is not used", variable, text);
     }
     int top = gWorkAreaHeight - y - height;  // distance of the top edge from the screen's top
     if (mask & 4) width = specWidth;

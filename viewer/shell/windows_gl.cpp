@@ -45,16 +45,12 @@ WindowSlot& slotAt(int slot) {
 }
 
 std::string modelWindowTitle() {
+    // Built whole: a long label (-n) keeps the version and date after it, as the menu
+    // window's title keeps its " menu".
     const char* label = getViewerLabel();
-    char title[512];
-    if (label[0] != '\0') {
-        std::snprintf(title, sizeof title, "%s (%s):  %s, %s", gIdentity.programTitle.c_str(), label,
-                      gIdentity.version.c_str(), gIdentity.buildDate.c_str());
-    } else {
-        std::snprintf(title, sizeof title, "%s:  %s, %s", gIdentity.programTitle.c_str(), gIdentity.version.c_str(),
-                      gIdentity.buildDate.c_str());
-    }
-    return title;
+    std::string title = gIdentity.programTitle;
+    if (label[0] != '\0') title += std::string(" (") + label + ")";
+    return title + ":  " + gIdentity.version + ", " + gIdentity.buildDate;
 }
 
 std::string menuWindowTitle() {
