@@ -1214,6 +1214,56 @@ TEST_F(InputFiles, AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine) {
     }
 }
 
+// A scattered-data file taken with a header problem (an unknown "# Format:") is said as every
+// loaded file's header problems are: once, with its file and the header's line, on one line of
+// standard error and in the status box after the start's frames, by every road that loads it
+// (the command line's model, a view's "dataeditfile", which adds it as the data menu's file
+// choice does, and a script). The same file with a sound header loads without a word.
+TEST_F(InputFiles, AScatteredDataFilesHeaderProblemIsSaidOnceByEveryRoad) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 4;
+    const std::string soundText = tools::buildScatterFile(plan);
+    const size_t at = soundText.find("# Format: free");
+    ASSERT_NE(at, std::string::npos) << soundText.substr(0, 300);
+    const long line = 1 + std::count(soundText.begin(), soundText.begin() + static_cast<long>(at), '\n');
+    // Run once: a cycling script's every frame takes the box again.
+    std::ofstream(dir_ / "run.script") << "scriptcycle 0\nscatfile prob.dat\n";
+    const struct {
+        const char* road;
+        const char* arguments;
+    } roads[] = {{"the command line", "prob.dat -vo out.vue"},
+                 {"a view", "m.faces -v 'dataeditfile prob.dat' -vo out.vue"},
+                 {"a script", "m.faces run.script -vo out.vue"}};
+    for (const auto& road : roads) {
+        for (bool sound : {false, true}) {
+            SCOPED_TRACE(std::string(road.road) + (sound ? ", sound header" : ", format \"weird\""));
+            std::string text = soundText;
+            if (!sound) text.replace(at, 14, "# Format: weird");
+            std::ofstream(dir_ / "prob.dat", std::ios::binary) << text;
+            fs::remove(dir_ / "out.vue");
+            QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(dir_, "", road.arguments));
+            ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+            quarry.stop();
+            EXPECT_NE(readAll(dir_ / "out.vue").find("prob.dat"), std::string::npos) << "the data set is loaded";
+            const std::string said = programLines(quarry.errors());
+            if (sound) {
+                EXPECT_EQ(said, "") << "a sound file loads without a word";
+                EXPECT_LT(pixels, 10) << "the status box is blank";
+                continue;
+            }
+            const std::string problem =
+                "quarry: Header problem(s): Unrecognized format (file prob.dat, line " + std::to_string(line) + ")\n";
+            EXPECT_EQ(said, problem) << "said once, with its file and line";
+            EXPECT_GT(pixels, 40) << "the problem is not on show in the status box";
+            EXPECT_EQ(countOf(quarry.log(), "Unrecognized format"), 1) << quarry.logTail();
+        }
+    }
+}
+
 // A view value refused at start (by -v, or in the model's own view) stays on show in the
 // status box after the start's frames, as a failed load does, and standard error says it
 // once; a value taken leaves the box blank.
