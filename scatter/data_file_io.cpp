@@ -132,8 +132,17 @@ int ModelData::readRecords() {
     unevenRecords = UnevenRecords();
     timesBeyondRange = TimesBeyondRange();
     coordinatesNotFinite = CoordinatesNotFinite();
+    // The x, y and z the program gave a file of four-corner cells or vectors are no columns
+    // of its records.
     if (!fixed && header != nullptr) {
-        for (const FieldDef& field : header->fields) unevenRecords.columns = std::max(unevenRecords.columns, field.first);
+        for (size_t column = 0; column < header->fields.size(); ++column) {
+            const int index = static_cast<int>(column);
+            if (coordinates && ((index == coordinates->x && !coordinates->xFromFile) ||
+                                (index == coordinates->y && !coordinates->yFromFile) ||
+                                (index == coordinates->z && !coordinates->zFromFile)))
+                continue;
+            unevenRecords.columns = std::max(unevenRecords.columns, header->fields[column].first);
+        }
     }
     int64_t lineNumber = 0;
     int64_t overlongLines = 0;

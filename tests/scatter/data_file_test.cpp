@@ -265,6 +265,39 @@ TEST_F(DataFileTest, RecordsWithTooFewOrTooManyValuesAreTakenAndSaid) {
     EXPECT_TRUE(quoted.message.empty()) << quoted.message;
 }
 
+// A file of vectors or four-corner cells without x, y and z gets them from the program;
+// they are no columns of its records, which are counted against the file's own header: a
+// file whose every record is whole loads without a word, and a short record is still said.
+TEST_F(DataFileTest, ColumnsTheProgramAddsAreNotAskedOfTheRecords) {
+    ScriptedUser user;
+    const std::string vectors = "# Type: scattered data\n# Format: free\n# Field: 1 vec_x1\n# Field: 2 vec_y1\n"
+                                "# Field: 3 vec_z1\n# Field: 4 vec_x2\n# Field: 5 vec_y2\n# Field: 6 vec_z2\n"
+                                "# Field: 7 vec_lenpct\n# End:\n";
+    std::string cells = "# Type: scattered data\n# Format: free\n";
+    for (int corner = 1; corner <= 4; ++corner) {
+        for (const char* axis : {"x", "y", "z"}) {
+            cells += "# Field: " + std::to_string(3 * (corner - 1) + (axis[0] - 'x') + 1) + " fourc_" + axis +
+                     std::to_string(corner) + "\n";
+        }
+    }
+    cells += "# End:\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"v.dat", vectors + "0 0 0 10 10 10 0.5\n5 5 5 20 20 0 0.1\n", ""},
+        {"c.dat", cells + "0 0 0 10 0 0 0 10 0 10 10 1\n1 1 1 11 1 1 1 11 1 11 11 2\n", ""},
+        {"vshort.dat", vectors + "0 0 0 10 10 10 0.5\n5 5 5 20 20 0\n", "vshort.dat:~Warning: line 12 has 6 values,~the header 7 columns."},
+    };
+    for (const auto& c : cases) {
+        Loaded loaded = load(writeText(c.name, c.text));
+        ASSERT_EQ(loaded.status, 7) << c.name;
+        ASSERT_NE(loaded.model->coordinates, nullptr) << c.name;
+        EXPECT_EQ(loaded.message, c.said) << c.name;
+    }
+}
+
 // A well log file (LAS) with coordinate curves is read as data from its data section on, up
 // to the next section (a LAS 3.0 file may carry further blocks, such as core data under a
 // definition of its own); one whose header cannot be read says why, with the line of the
