@@ -132,9 +132,19 @@ int ModelData::readRecords() {
     unevenRecords = UnevenRecords();
     timesBeyondRange = TimesBeyondRange();
     coordinatesNotFinite = CoordinatesNotFinite();
+    // The x, y and z the program gave a file of four-corner cells or vectors are no columns
+    // of its records.
     if (!fixed && header != nullptr) {
-        for (const FieldDef& field : header->fields) unevenRecords.columns = std::max(unevenRecords.columns, field.first);
+        for (size_t column = 0; column < header->fields.size(); ++column) {
+            const int index = static_cast<int>(column);
+            if (coordinates && ((index == coordinates->x && !coordinates->xFromFile) ||
+                                (index == coordinates->y && !coordinates->yFromFile) ||
+                                (index == coordinates->z && !coordinates->zFromFile)))
+                continue;
+            unevenRecords.columns = std::max(unevenRecords.columns, header->fields[column].first);
+        }
     }
+    recordColumns = unevenRecords.columns;
     int64_t lineNumber = 0;
     int64_t overlongLines = 0;
     const char* text = nullptr;
@@ -232,8 +242,10 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
         size_t content = contentLength(text, length);
         if (!point.edited) {
             // Copied as it stands, line end included; a last line gets one.
-            line.assign(text, length);
+            line.assign(text, content);
+            padToHeaderColumns(line);
             if (content == length) line += ending;
+            else line.append(text + content, length - content);
             asItStands = true;
         } else {
             // An edited record keeps its line end ("\n", "\r\n" or a lone "\r").
@@ -251,6 +263,26 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
     if (!put(target, line.data(), line.size())) return -2;
     if (written != nullptr && !written->append(line.data(), line.size())) return -2;
     return static_cast<int64_t>(line.size());
+}
+
+namespace {
+
+// The largest column position of a free-format header.
+int headerColumnCount(const DataHeader& header) {
+    int columns = 0;
+    for (const FieldDef& field : header.fields) columns = std::max(columns, field.first);
+    return columns;
+}
+
+}  // namespace
+
+void ModelData::padToHeaderColumns(std::string& record) const {
+    if (header == nullptr || isFixedFormat()) return;
+    const int columns = headerColumnCount(*header);
+    if (columns <= recordColumns) return;
+    RecordSplit split;
+    split.split(record, 0);
+    for (size_t have = split.tokenCount(); have < static_cast<size_t>(columns); ++have) record += "\t\"\"";
 }
 
 const char* ModelData::recordLineEnd() const {
@@ -488,6 +520,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         for (size_t r = 0; r < rejectedRecords.size(); ++r) rejectedRecords[r].offset = rejectedOffsets[r];
         sourceText = std::move(recordsText);
         sourceTextOffset = recordsStart;
+        if (header != nullptr && !isFixedFormat()) recordColumns = headerColumnCount(*header);
         sourceLeadText = std::move(leadText);
         if (!ownFile) setPath(target.c_str());
         hasSourceStamp = platformPathStamp(target, &sourceStamp);

@@ -189,6 +189,14 @@ public:
     // to append the line to written.
     int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
                         SourceText* written = nullptr, const char* lineEnd = "\n");
+    // The columns a free-format file's records hold: as read (the file's header, without
+    // the coordinates the program gave a file of cells or vectors), or as the last save
+    // wrote them. Columns added in the program lie beyond them.
+    int recordColumns = 0;
+    // A free-format record copied as it stands, given an empty field ("") for each column
+    // the header holds beyond its values, so that the saved file reads back with every
+    // record as long as its header.
+    void padToHeaderColumns(std::string& record) const;
     // The line end of the file's records, for the lines a save writes anew: that of the
     // first record of the kept text, else of its first line ("\r\n" in a file written on
     // Windows, a lone "\r" in a well log that uses it), else of the header a save wrote;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/data_object.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/field_def.h"
 #include "data/file_types.h"
@@ -156,7 +158,13 @@ ModelData::ModelData(ModelData* list, const char* path, const char* requestedNam
         return;
     }
     primaryFlag = primary;
-    header = openDataHeader(path);
+    // Read through a data object, so that what the header reader left to say (an unknown
+    // format, a bad field line) is said as every loaded file's header problems are.
+    if (DataObject* object = openDataObject(path)) {
+        header = std::move(object->header);
+        sayHeaderProblems(object);
+        destroyDataObject(object);
+    }
     if (!header) {
         // The reader's reason (a LAS header without its data section, a bad curve line, a
         // horizon table without grids ...) is what the user needs to mend the file.

@@ -265,6 +265,102 @@ TEST_F(DataFileTest, RecordsWithTooFewOrTooManyValuesAreTakenAndSaid) {
     EXPECT_TRUE(quoted.message.empty()) << quoted.message;
 }
 
+// A file of vectors or four-corner cells without x, y and z gets them from the program;
+// they are no columns of its records, which are counted against the file's own header: a
+// file whose every record is whole loads without a word, and a short record is still said.
+TEST_F(DataFileTest, ColumnsTheProgramAddsAreNotAskedOfTheRecords) {
+    ScriptedUser user;
+    const std::string vectors = "# Type: scattered data\n# Format: free\n# Field: 1 vec_x1\n# Field: 2 vec_y1\n"
+                                "# Field: 3 vec_z1\n# Field: 4 vec_x2\n# Field: 5 vec_y2\n# Field: 6 vec_z2\n"
+                                "# Field: 7 vec_lenpct\n# End:\n";
+    std::string cells = "# Type: scattered data\n# Format: free\n";
+    for (int corner = 1; corner <= 4; ++corner) {
+        for (const char* axis : {"x", "y", "z"}) {
+            cells += "# Field: " + std::to_string(3 * (corner - 1) + (axis[0] - 'x') + 1) + " fourc_" + axis +
+                     std::to_string(corner) + "\n";
+        }
+    }
+    cells += "# End:\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"v.dat", vectors + "0 0 0 10 10 10 0.5\n5 5 5 20 20 0 0.1\n", ""},
+        {"c.dat", cells + "0 0 0 10 0 0 0 10 0 10 10 1\n1 1 1 11 1 1 1 11 1 11 11 2\n", ""},
+        {"vshort.dat", vectors + "0 0 0 10 10 10 0.5\n5 5 5 20 20 0\n", "vshort.dat:~Warning: line 12 has 6 values,~the header 7 columns."},
+    };
+    for (const auto& c : cases) {
+        Loaded loaded = load(writeText(c.name, c.text));
+        ASSERT_EQ(loaded.status, 7) << c.name;
+        ASSERT_NE(loaded.model->coordinates, nullptr) << c.name;
+        EXPECT_EQ(loaded.message, c.said) << c.name;
+    }
+}
+
+// Every point's place in world terms (x, y and its first Z value), to 0.001, in file order.
+std::vector<std::string> worldPlaces(const ModelData& model) {
+    std::vector<std::string> places;
+    for (DataLine* line = model.lines->next; line != model.lines && !line->isSentinel(); line = line->next) {
+        for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
+            char place[128];
+            std::snprintf(place, sizeof place, "%.3f %.3f %.3f", point->coordinates->x + model.origin[0],
+                          point->coordinates->y + model.origin[1], point->coordinates->zValues[0].value + model.origin[2]);
+            places.push_back(place);
+        }
+    }
+    return places;
+}
+
+// Columns added in the program (a feature picked into a file without one, the x, y and z a
+// file of vectors is given) stand in the header a save writes; the records copied as they
+// stood get an empty field for each, so that the saved file reads back without a word and
+// with the same points, and saving it again writes it unchanged.
+TEST_F(DataFileTest, ASetSavedWithAddedColumnsReadsBackWithoutAWord) {
+    ScriptedUser user;
+    ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 3;
+    plan.unclaimedText = true;
+    const std::string vectors = "# Type: scattered data\n# Format: free\n# Field: 1 vec_x1\n# Field: 2 vec_y1\n"
+                                "# Field: 3 vec_z1\n# Field: 4 vec_x2\n# Field: 5 vec_y2\n# Field: 6 vec_z2\n# End:\n"
+                                "0 0 0 10 10 10\n5 5 5 20 20 0\n";
+    const struct {
+        const char* name;
+        std::string file;
+        bool addFeature;
+    } cases[] = {{"feature picked", write("p.dat", plan), true}, {"vectors", writeText("v.dat", vectors), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = recordLines(readAll(c.file));
+        Loaded loaded = load(c.file);
+        ASSERT_EQ(loaded.status, 7);
+        ModelData& model = *loaded.model;
+        if (c.addFeature) {
+            model.addColumn(kRoleFeature, 1, "featureid");
+            const double vector[3] = {1.5, -2.25, 3.0};
+            model.movePoint(model.lines->next->firstPoint(), vector, 0, nullptr);
+        }
+        const std::string saved = path(std::string("saved-") + c.name[0] + ".dat");
+        std::string reason;
+        ASSERT_EQ(model.save(saved.c_str(), 1, &reason), 7) << reason;
+        const std::string text = readAll(saved);
+        const std::vector<std::string> records = recordLines(text);
+        ASSERT_EQ(records.size(), before.size()) << text;
+        for (size_t i = c.addFeature ? 1 : 0; i < records.size(); ++i) {
+            const std::string kept = before[i].substr(0, before[i].find('\n'));
+            EXPECT_EQ(records[i].rfind(kept + "\t\"\"", 0), 0u) << "kept as it stood, with empty added fields: " << records[i];
+        }
+        Loaded again = load(saved);
+        ASSERT_EQ(again.status, 7);
+        EXPECT_EQ(again.message, "") << text;
+        EXPECT_EQ(again.model->valueCount, model.valueCount);
+        EXPECT_EQ(worldPlaces(*again.model), worldPlaces(model)) << "the same points";
+        ASSERT_EQ(model.save(nullptr, 1, &reason), 7) << reason;
+        EXPECT_EQ(readAll(saved), text) << "saved again unchanged";
+    }
+}
+
 // A well log file (LAS) with coordinate curves is read as data from its data section on, up
 // to the next section (a LAS 3.0 file may carry further blocks, such as core data under a
 // definition of its own); one whose header cannot be read says why, with the line of the

@@ -1170,6 +1170,31 @@ TEST_F(InputFiles, AFailedLoadStaysSaidInTheStatusBoxAfterTheFrames) {
     EXPECT_LT(pixels[1], 10) << "an ordinary load leaves the status box blank";
 }
 
+// Runs quarry in dir with the arguments (which write out.vue) until the start's frames are
+// done, and checks what it said of a file's header: nothing for a sound one; else the problem
+// of its "# Format:" line, once, on standard error, in the status box and in the log.
+void expectHeaderProblemSaid(const fs::path& dir, const std::string& arguments, const std::string& file, long line,
+                             bool sound) {
+    fs::remove(dir / "out.vue");
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "", arguments));
+    ASSERT_TRUE(waitForText(dir / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const int pixels = statusBoxTextPixels(dir / "shot.ppm");
+    quarry.stop();
+    const std::string said = programLines(quarry.errors());
+    if (sound) {
+        EXPECT_EQ(said, "") << "a sound file loads without a word";
+        EXPECT_LT(pixels, 10) << "the status box is blank";
+        return;
+    }
+    const std::string problem =
+        "quarry: Header problem(s): Unrecognized format (file " + file + ", line " + std::to_string(line) + ")\n";
+    EXPECT_EQ(said, problem) << "said once, with its file and line";
+    EXPECT_GT(pixels, 40) << "the problem is not on show in the status box";
+    EXPECT_EQ(countOf(quarry.log(), "Unrecognized format"), 1) << quarry.logTail();
+}
+
 // A file taken with a header problem (an unknown "# Format:") is said once, with its file and
 // the header's line: on one line of standard error and in the status box after the start's
 // frames, by every loader of such a file (polygon and vertical fault overlays, annotation).
@@ -1194,24 +1219,41 @@ TEST_F(InputFiles, AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine) {
             if (!sound) text.replace(at, 14, "# Format: weird");
             const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
             std::ofstream(dir_ / f.file, std::ios::binary) << text;
-            fs::remove(dir_ / "out.vue");
-            QuarryProcess quarry;
-            ASSERT_TRUE(quarry.start(dir_, "", std::string("m.faces -v '") + f.keyword + " " + f.file + "' -vo out.vue"));
-            ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
-            quarry.stop();
-            const std::string said = programLines(quarry.errors());
-            if (sound) {
-                EXPECT_EQ(said, "") << "a sound file loads without a word";
-                EXPECT_LT(pixels, 10) << "the status box is blank";
-                continue;
-            }
-            const std::string problem =
-                std::string("quarry: Header problem(s): Unrecognized format (file ") + f.file + ", line " + std::to_string(line) + ")\n";
-            EXPECT_EQ(said, problem) << "said once, with its file and line";
-            EXPECT_GT(pixels, 40) << "the problem is not on show in the status box";
-            EXPECT_EQ(countOf(quarry.log(), "Unrecognized format"), 1) << quarry.logTail();
+            expectHeaderProblemSaid(dir_, std::string("m.faces -v '") + f.keyword + " " + f.file + "' -vo out.vue",
+                                    f.file, line, sound);
+        }
+    }
+}
+
+// A scattered-data file taken with a header problem (an unknown "# Format:") is said as every
+// loaded file's header problems are: once, with its file and the header's line, on one line of
+// standard error and in the status box after the start's frames, by every road that loads it
+// (the command line's model, a view's "dataeditfile", which adds it as the data menu's file
+// choice does, and a script). The same file with a sound header loads without a word.
+TEST_F(InputFiles, AScatteredDataFilesHeaderProblemIsSaidOnceByEveryRoad) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 4;
+    const std::string soundText = tools::buildScatterFile(plan);
+    const size_t at = soundText.find("# Format: free");
+    ASSERT_NE(at, std::string::npos) << soundText.substr(0, 300);
+    const long line = 1 + std::count(soundText.begin(), soundText.begin() + static_cast<long>(at), '\n');
+    // Run once: a cycling script's every frame takes the box again.
+    std::ofstream(dir_ / "run.script") << "scriptcycle 0\nscatfile prob.dat\n";
+    const struct {
+        const char* road;
+        const char* arguments;
+    } roads[] = {{"the command line", "prob.dat -vo out.vue"},
+                 {"a view", "m.faces -v 'dataeditfile prob.dat' -vo out.vue"},
+                 {"a script", "m.faces run.script -vo out.vue"}};
+    for (const auto& road : roads) {
+        for (bool sound : {false, true}) {
+            SCOPED_TRACE(std::string(road.road) + (sound ? ", sound header" : ", format \"weird\""));
+            std::string text = soundText;
+            if (!sound) text.replace(at, 14, "# Format: weird");
+            std::ofstream(dir_ / "prob.dat", std::ios::binary) << text;
+            expectHeaderProblemSaid(dir_, road.arguments, "prob.dat", line, sound);
+            EXPECT_NE(readAll(dir_ / "out.vue").find("prob.dat"), std::string::npos) << "the data set is loaded";
         }
     }
 }

@@ -451,6 +451,9 @@ void runQuarry(int argc, char** argv) {
         noteStartupStep("readVueFile");
         int vueStatus = 0;
         readVueFile(vuePathOf(gFileCycle), 0, 1, &vueStatus, VueRequester::StartUp);
+        // What loading the first model left to say is said by the script's first frame, as
+        // the start says it by its own; a script that cycles never comes back to say it.
+        releaseLoadMessages();
         noteStartupStep("runScriptFromMenu");
         runScriptFromMenu();
     } else {
