@@ -1214,6 +1214,56 @@ TEST_F(InputFiles, AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine) {
     }
 }
 
+// A grid file written by a newer version of the suite still loads, and the reader's warning
+// reaches the user once, in the status box and on standard error, as a 3D grid (primary or
+// shown in a faces model) and as a 2D grid; a grid of this version loads without a word.
+TEST_F(InputFiles, AGridFileOfANewerVersionLoadsAndIsSaidOnce) {
+    struct Run {
+        const char* what;
+        const char* file;
+        bool is3d;
+        const char* arguments;  // NAME stands for the file
+    };
+    const Run runs[] = {
+        {"a 3D grid", "g.3grd", true, "NAME -vo out.vue"},
+        {"a 3D grid in a faces model", "g.3grd", true, "m.faces -v 'grd3file NAME' -vo out.vue"},
+        {"a 2D grid", "g.2grd", false, "NAME -vo out.vue"},
+    };
+    for (const Run& run : runs) {
+        for (int version : {90, 80}) {
+            SCOPED_TRACE(std::string(run.what) + ", version " + std::to_string(version));
+            tools::GridFilePlan grid = smallGridPlan();
+            if (!run.is3d) {
+                grid.is3d = false;
+                grid.nz = 1;
+                grid.values.resize(static_cast<size_t>(kGridNx * kGridNy));
+            }
+            grid.version = version;
+            fs::remove(dir_ / "g.3grd");
+            fs::remove(dir_ / "g.2grd");
+            fs::remove(dir_ / "out.vue");
+            ASSERT_TRUE(tools::writeGridFile((dir_ / run.file).string(), grid));
+            std::string arguments = run.arguments;
+            arguments.replace(arguments.find("NAME"), 4, run.file);
+            QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(dir_, "", arguments));
+            ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+            quarry.stop();
+            const std::string said = programLines(quarry.errors());
+            if (version == 80) {
+                EXPECT_EQ(said, "") << "a grid of this version loads without a word";
+                EXPECT_LT(pixels, 10) << "the status box is blank";
+                continue;
+            }
+            EXPECT_EQ(said, std::string("quarry: Grid file `") + run.file + "' was written by a future version of sv.\n")
+                << "said once, naming the file";
+            EXPECT_GT(pixels, 40) << "the warning is not on show in the status box";
+        }
+    }
+}
+
 // A view value refused at start (by -v, or in the model's own view) stays on show in the
 // status box after the start's frames, as a failed load does, and standard error says it
 // once; a value taken leaves the box blank.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "data/strings.h"
@@ -145,6 +146,7 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
         reportLoadError(path.c_str(), 1);
         return false;
     }
+    const std::string newerVersion = gridFileWarning();
     if (grid->gridFlags & kGrid2dEntirelyNull) {
         Grid2dImFree(grid, 1);
         std::string text = "Error: " + name + "~is entirely null.";
@@ -152,6 +154,7 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
         return false;
     }
     SpaceCheckProjection(&grid->space, path.c_str(), nullptr, false);
+    sayLoadedFileWarning(newerVersion);
     gGrid2d = grid;
     gFacesModel = grid;
     gSliceState.hasPlainVolumes = 1;
