@@ -1214,6 +1214,24 @@ TEST_F(InputFiles, AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine) {
     }
 }
 
+// An overlay file whose header cannot be read is said in the reader's words, as a record that
+// cannot be read is, each on standard error and the last in the status box (the ordinary
+// overlay loads without a word: AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine).
+TEST_F(InputFiles, AnOverlayTheReaderRefusesIsSaidInTheReadersWords) {
+    std::ofstream(dir_ / "empty.ply");
+    std::ofstream(dir_ / "short.vflt") << "#T";
+    std::ofstream(dir_ / "bad.ply") << "# Type: polygon\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n0 0\n500 abc\n";
+    const std::vector<Refusal> refusals = {
+        {"plydatafile", "empty.ply", "File empty.ply is apparently empty"},
+        {"vfltfile", "short.vflt", "File short.vflt is apparently empty"},
+        {"plydatafile", "bad.ply", "Error reading polygon coordinates in bad.ply, line: 7"},
+    };
+    expectRefusals(dir_, "m.faces", refusals, "overlays");
+    const std::string said = programLines(readAll(dir_ / "err.txt"));
+    EXPECT_EQ(countOf(said, "Read error occurred"), 0) << said;
+    for (const Refusal& refusal : refusals) EXPECT_EQ(linesNaming(said, refusal.file), 1) << said;
+}
+
 // A grid file written by a newer version of the suite still loads, and the reader's warning
 // reaches the user once, in the status box and on standard error, as a 3D grid (primary or
 // shown in a faces model) and as a 2D grid; a grid of this version loads without a word.
