@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/flow_vector_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
 #include "tools/lib/kernel_file_writer.h"
@@ -1279,6 +1281,43 @@ TEST_F(InputFiles, AGridFileOfANewerVersionLoadsAndIsSaidOnce) {
                 << "said once, naming the file";
             EXPECT_GT(pixels, 40) << "the warning is not on show in the status box";
         }
+    }
+}
+
+// A flow-vector grid written by a newer version of the suite loads its vectors and says so
+// once, as any grid file of a newer version does; one of this version loads without a word.
+TEST_F(InputFiles, AFlowVectorGridOfANewerVersionLoadsAndIsSaidOnce) {
+    // One vector a cell of the model's slicing grid (4 x 3 x 2 cells over its box).
+    ASSERT_TRUE(tools::writeFlowVectorGrid((dir_ / "f.fvec").string(), 4, 3, 2, kGridBox, [](int i, int j, int k) {
+        return std::array<float, 6>{125.0f + 250.0f * i, 150.0f + 300.0f * j, 25.0f + 50.0f * k, 1, 2, 3};
+    }));
+    std::vector<uint8_t> bytes = bytesOf(dir_ / "f.fvec");
+    // The header version (token 2) is the first token's value, after the magic, the id and the
+    // 8-byte length of the little-endian layout.
+    ASSERT_GT(bytes.size(), 20u);
+    ASSERT_EQ(bytes[4], 2);
+    ASSERT_EQ(bytes[16], 80);
+    for (int version : {90, 80}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        bytes[16] = static_cast<uint8_t>(version);
+        writeBytes(dir_ / "f.fvec", bytes);
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "SV_ENABLE_FLOWVEC=1", "m.faces -v 'flowvectorfile f.fvec' -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+        quarry.stop();
+        EXPECT_NE(testsupport::vueFileWord(dir_ / "out.vue", "flowvectorfile").find("f.fvec"), std::string::npos)
+            << "the vectors were not loaded:\n" << quarry.errors().substr(0, 2000);
+        const std::string said = programLines(quarry.errors());
+        if (version == 80) {
+            EXPECT_EQ(said, "") << "a grid of this version loads without a word";
+            EXPECT_LT(pixels, 10) << "the status box is blank";
+            continue;
+        }
+        EXPECT_EQ(said, "quarry: Grid file `f.fvec' was written by a future version of sv.\n") << "said once";
+        EXPECT_GT(pixels, 40) << "the warning is not on show in the status box";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "color/color_tables.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "model/model.h"
@@ -100,6 +101,7 @@ int readFlowVectorGrid(const std::string& path) {
     postMessage(1, nullptr, 0);
     std::vector<float> values;
     DataHeaderPtr header = readGrid(stream, &values, path.c_str());
+    const std::string newerVersion = gridFileWarning();
     std::fclose(stream);
     postMessage(1, " ", 1);
     postMessage(1, nullptr, 0);
@@ -143,6 +145,7 @@ int readFlowVectorGrid(const std::string& path) {
     // Held from every writer while its vectors are shown; the grid they replace is let go.
     releaseHeldFileOwner(&gFlowVectorField);
     holdReadFile(path, HeldFile::Read, &gFlowVectorField, Holding::Reads);
+    sayLoadedFileWarning(newerVersion);
     return kFlowVectorsLoaded;
 }
 
