@@ -29,6 +29,7 @@
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
+#include "tools/lib/conformal_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/flow_vector_writer.h"
 #include "tools/lib/grid_writer.h"
@@ -1281,6 +1282,26 @@ TEST_F(InputFiles, AGridFileOfANewerVersionLoadsAndIsSaidOnce) {
                 << "said once, naming the file";
             EXPECT_GT(pixels, 40) << "the warning is not on show in the status box";
         }
+    }
+    // A conformal 3D grid: reading its surface grids does not lose the grid's own warning.
+    const fs::path set = dir_ / "conformal";
+    fs::create_directories(set);
+    std::string reason;
+    ASSERT_TRUE(tools::writeConformalSet(set.string(), nullptr, &reason)) << reason;
+    std::vector<uint8_t> bytes = bytesOf(set / "type1.3grd");
+    ASSERT_GT(bytes.size(), 20u);
+    ASSERT_EQ(bytes[4], 2) << "the version token comes first";
+    const uint8_t ownVersion = bytes[16];
+    for (uint8_t version : {uint8_t(90), ownVersion}) {
+        SCOPED_TRACE("a conformal 3D grid, version " + std::to_string(version));
+        bytes[16] = version;
+        writeBytes(set / "type1.3grd", bytes);
+        fs::remove(set / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(set, "", "type1.3grd -vo out.vue"));
+        ASSERT_TRUE(waitForText(set / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        quarry.stop();
+        EXPECT_EQ(programLines(quarry.errors()), version == 90 ? "quarry: Grid file `type1.3grd' was written by a future version of sv.\n" : "");
     }
 }
 
