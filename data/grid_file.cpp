@@ -817,9 +817,6 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
     }
 
     if (values != nullptr && !bodyRead) values->clear();
-    if (header->version > 80) {
-        setWarning(kErrFutureVersion, "Grid file `%s' was written by a future version of sv.", nameOf(path));
-    }
     Space& space = header->space;
     if (space.ellipsoid == 5) space.projParams[kProjSemiMinor] = getHayfordSemiMinorAxis();
     space.ellipsoid = getEllipsoidFromAxes(space.projParams[kProjSemiMajor], space.projParams[kProjSemiMinor], nullptr);
@@ -875,6 +872,10 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
         return nullptr;  // the hook's error stays set
     }
     splitParams(grid, magic.is3d);
+    // Set last: reading a conformal grid's surfaces above starts from a clear store.
+    if (header->version > 80) {
+        setWarning(kErrFutureVersion, "Grid file `%s' was written by a future version of sv.", nameOf(path));
+    }
     return header;
 }
 

@@ -2,6 +2,7 @@
 #include "data/header_problems.h"
 
 #include "data/data_object.h"
+#include "data/sv_error.h"
 
 namespace {
 HeaderProblemsHook gHeaderProblemsHook = nullptr;
@@ -12,6 +13,13 @@ void setHeaderProblemsHook(HeaderProblemsHook hook) { gHeaderProblemsHook = hook
 HeaderProblemsHook headerProblemsHook() { return gHeaderProblemsHook; }
 
 void sayHeaderProblems(const DataObject* object) {
-    if (object == nullptr || !object->messages || object->messages->empty() || gHeaderProblemsHook == nullptr) return;
-    gHeaderProblemsHook(*object->messages);
+    if (object == nullptr || !object->messages) return;
+    sayLoadedFileWarning(*object->messages);
+}
+
+std::string gridFileWarning() { return getMessageCode() == kErrFutureVersion ? getMessageText() : std::string(); }
+
+void sayLoadedFileWarning(const std::string& text) {
+    if (text.empty() || gHeaderProblemsHook == nullptr) return;
+    gHeaderProblemsHook(text);
 }

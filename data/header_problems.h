@@ -18,3 +18,10 @@ HeaderProblemsHook headerProblemsHook();
 // Says what reading the object's header left (its messages) through the hook. Nothing for a
 // null object or one whose header read cleanly.
 void sayHeaderProblems(const DataObject* object);
+// The warning a grid file's reader left in the last-error store when the file was written by a
+// newer version of the suite ("Grid file `%s' was written by a future version of sv."): the
+// grid still loads, and its loader says the text once it has taken the grid. "" when no such
+// warning stands.
+std::string gridFileWarning();
+// Says a loaded file's warning through the same hook; nothing for "".
+void sayLoadedFileWarning(const std::string& text);

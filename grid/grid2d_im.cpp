@@ -11,6 +11,7 @@
 #include "data/grid_file.h"
 #include "data/runtime.h"
 #include "data/strings.h"
+#include "data/sv_error.h"
 #include "model/faces_reader.h"
 #include "model/topology.h"
 
@@ -68,6 +69,21 @@ int Grid2dImFree(Grid2dIm* records, int n) {
 
 // ---- Reading --------------------------------------------------------------------------
 
+namespace {
+
+// True when the grid's x-y frame (its first node and the two axes along its sides) is made of
+// finite numbers.
+bool placesFiniteArea(const Space& space) {
+    double m[12];
+    if (SpaceGetMatrix(&space, m) != 0) return false;
+    for (int at : {0, 1, 3, 4, 5, 7}) {
+        if (!std::isfinite(m[at])) return false;
+    }
+    return std::isfinite(SpaceGetXLength(&space)) && std::isfinite(SpaceGetYLength(&space));
+}
+
+}  // namespace
+
 Grid2dIm* Grid2dImRead(Grid2dIm* record, FILE* stream, const char* name) {
     const bool madeHere = record == nullptr;
     if (madeHere) {
@@ -88,6 +104,11 @@ Grid2dIm* Grid2dImRead(Grid2dIm* record, FILE* stream, const char* name) {
     if (!header || !header->grid || header->type != 1 || header->grid->type != 1) return fail();
     const int64_t nx = header->grid->nx, ny = header->grid->ny;
     if (nx < 2 || ny < 2 || static_cast<int64_t>(raw.size()) != nx * ny) return fail();
+    if (!placesFiniteArea(header->space)) {
+        // A frame of no number (or of no end) places no node anywhere: the file is corrupt.
+        setError(kErrGridCorrupt, "Grid %s is corrupted", name != nullptr ? name : record->name);
+        return fail();
+    }
 
     SpaceCopy(&record->space, &header->space);
 

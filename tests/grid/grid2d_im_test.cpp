@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "data/space.h"
+#include "data/sv_error.h"
 #include "grid/grid2d_im.h"
 #include "grid_test_support.h"
 #include "model/faces_reader.h"
@@ -216,6 +218,13 @@ TEST_F(Grid2dImTest, EverythingNullIsReportedNotRead) {
     EXPECT_EQ(grid->mesh, nullptr);
 }
 
+// A grid of 4 x 3 nodes whose box ends at x.
+std::vector<uint8_t> boxWithFarX(double x) {
+    GridFilePlan plan = plan2d(4, 3, std::vector<float>(12, 2.0f));
+    plan.box[1] = x;
+    return tools::buildGridFile(plan);
+}
+
 TEST_F(Grid2dImTest, FilesThatAreNotReadable2dGridsAreRefused) {
     gridtest::MessageCapture quiet;
     GridFilePlan threeD = plan2d(2, 2, std::vector<float>(8, 1.0f));
@@ -244,6 +253,29 @@ TEST_F(Grid2dImTest, FilesThatAreNotReadable2dGridsAreRefused) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(readBytes(c.bytes), nullptr);
     }
+    // A frame that is no number places no node: the file is corrupt, and said so.
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } frames[] = {
+        {"a box whose far x is not a number", boxWithFarX(std::nan(""))},
+        {"a box whose far x is infinite", boxWithFarX(INFINITY)},
+        {"a box whose first y is minus infinity", [] {
+             GridFilePlan plan = plan2d(4, 3, std::vector<float>(12, 2.0f));
+             plan.box[2] = -INFINITY;
+             return tools::buildGridFile(plan);
+         }()},
+    };
+    for (const auto& c : frames) {
+        SCOPED_TRACE(c.what);
+        clearErrors();
+        EXPECT_EQ(readBytes(c.bytes), nullptr);
+        EXPECT_EQ(std::string(getErrorText()), "Grid " + scratch_.file("grid.2grd") + " is corrupted");
+    }
+    // Far-flung but finite extents are a grid still.
+    Grid2dIm* far = readBytes(boxWithFarX(1e300));
+    EXPECT_NE(far, nullptr);
+    if (far != nullptr) Grid2dImFree(far, 1);
 
     // Read into a record that holds a grid: it is emptied, and can be read into again.
     Grid2dIm* record = readBytes(good);

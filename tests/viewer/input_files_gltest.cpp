@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
+#include "tools/lib/conformal_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/flow_vector_writer.h"
 #include "tools/lib/grid_writer.h"
@@ -1255,6 +1257,131 @@ TEST_F(InputFiles, AScatteredDataFilesHeaderProblemIsSaidOnceByEveryRoad) {
             expectHeaderProblemSaid(dir_, road.arguments, "prob.dat", line, sound);
             EXPECT_NE(readAll(dir_ / "out.vue").find("prob.dat"), std::string::npos) << "the data set is loaded";
         }
+    }
+}
+
+// An overlay file whose header cannot be read is said in the reader's words, as a record that
+// cannot be read is, each on standard error and the last in the status box (the ordinary
+// overlay loads without a word: AHeaderProblemOfALoadedFileIsSaidOnceWithItsFileAndLine).
+TEST_F(InputFiles, AnOverlayTheReaderRefusesIsSaidInTheReadersWords) {
+    std::ofstream(dir_ / "empty.ply");
+    std::ofstream(dir_ / "short.vflt") << "#T";
+    std::ofstream(dir_ / "bad.ply") << "# Type: polygon\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n0 0\n500 abc\n";
+    const std::vector<Refusal> refusals = {
+        {"plydatafile", "empty.ply", "File empty.ply is apparently empty"},
+        {"vfltfile", "short.vflt", "File short.vflt is apparently empty"},
+        {"plydatafile", "bad.ply", "Error reading polygon coordinates in bad.ply, line: 7"},
+    };
+    expectRefusals(dir_, "m.faces", refusals, "overlays");
+    const std::string said = programLines(readAll(dir_ / "err.txt"));
+    EXPECT_EQ(countOf(said, "Read error occurred"), 0) << said;
+    for (const Refusal& refusal : refusals) EXPECT_EQ(linesNaming(said, refusal.file), 1) << said;
+}
+
+// A grid file written by a newer version of the suite still loads, and the reader's warning
+// reaches the user once, in the status box and on standard error, as a 3D grid (primary or
+// shown in a faces model) and as a 2D grid; a grid of this version loads without a word.
+TEST_F(InputFiles, AGridFileOfANewerVersionLoadsAndIsSaidOnce) {
+    struct Run {
+        const char* what;
+        const char* file;
+        bool is3d;
+        const char* arguments;  // NAME stands for the file
+    };
+    const Run runs[] = {
+        {"a 3D grid", "g.3grd", true, "NAME -vo out.vue"},
+        {"a 3D grid in a faces model", "g.3grd", true, "m.faces -v 'grd3file NAME' -vo out.vue"},
+        {"a 2D grid", "g.2grd", false, "NAME -vo out.vue"},
+    };
+    for (const Run& run : runs) {
+        for (int version : {90, 80}) {
+            SCOPED_TRACE(std::string(run.what) + ", version " + std::to_string(version));
+            tools::GridFilePlan grid = smallGridPlan();
+            if (!run.is3d) {
+                grid.is3d = false;
+                grid.nz = 1;
+                grid.values.resize(static_cast<size_t>(kGridNx * kGridNy));
+            }
+            grid.version = version;
+            fs::remove(dir_ / "g.3grd");
+            fs::remove(dir_ / "g.2grd");
+            fs::remove(dir_ / "out.vue");
+            ASSERT_TRUE(tools::writeGridFile((dir_ / run.file).string(), grid));
+            std::string arguments = run.arguments;
+            arguments.replace(arguments.find("NAME"), 4, run.file);
+            QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(dir_, "", arguments));
+            ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+            quarry.stop();
+            const std::string said = programLines(quarry.errors());
+            if (version == 80) {
+                EXPECT_EQ(said, "") << "a grid of this version loads without a word";
+                EXPECT_LT(pixels, 10) << "the status box is blank";
+                continue;
+            }
+            EXPECT_EQ(said, std::string("quarry: Grid file `") + run.file + "' was written by a future version of sv.\n")
+                << "said once, naming the file";
+            EXPECT_GT(pixels, 40) << "the warning is not on show in the status box";
+        }
+    }
+    // A conformal 3D grid: reading its surface grids does not lose the grid's own warning.
+    const fs::path set = dir_ / "conformal";
+    fs::create_directories(set);
+    std::string reason;
+    ASSERT_TRUE(tools::writeConformalSet(set.string(), nullptr, &reason)) << reason;
+    std::vector<uint8_t> bytes = bytesOf(set / "type1.3grd");
+    ASSERT_GT(bytes.size(), 20u);
+    ASSERT_EQ(bytes[4], 2) << "the version token comes first";
+    const uint8_t ownVersion = bytes[16];
+    for (uint8_t version : {uint8_t(90), ownVersion}) {
+        SCOPED_TRACE("a conformal 3D grid, version " + std::to_string(version));
+        bytes[16] = version;
+        writeBytes(set / "type1.3grd", bytes);
+        fs::remove(set / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(set, "", "type1.3grd -vo out.vue"));
+        ASSERT_TRUE(waitForText(set / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        quarry.stop();
+        EXPECT_EQ(programLines(quarry.errors()), version == 90 ? "quarry: Grid file `type1.3grd' was written by a future version of sv.\n" : "");
+    }
+}
+
+// A flow-vector grid written by a newer version of the suite loads its vectors and says so
+// once, as any grid file of a newer version does; one of this version loads without a word.
+TEST_F(InputFiles, AFlowVectorGridOfANewerVersionLoadsAndIsSaidOnce) {
+    // One vector a cell of the model's slicing grid (4 x 3 x 2 cells over its box).
+    ASSERT_TRUE(tools::writeFlowVectorGrid((dir_ / "f.fvec").string(), 4, 3, 2, kGridBox, [](int i, int j, int k) {
+        return std::array<float, 6>{125.0f + 250.0f * i, 150.0f + 300.0f * j, 25.0f + 50.0f * k, 1, 2, 3};
+    }));
+    std::vector<uint8_t> bytes = bytesOf(dir_ / "f.fvec");
+    // The header version (token 2) is the first token's value, after the magic, the id and the
+    // 8-byte length of the little-endian layout.
+    ASSERT_GT(bytes.size(), 20u);
+    ASSERT_EQ(bytes[4], 2);
+    ASSERT_EQ(bytes[16], 80);
+    for (int version : {90, 80}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        bytes[16] = static_cast<uint8_t>(version);
+        writeBytes(dir_ / "f.fvec", bytes);
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "SV_ENABLE_FLOWVEC=1", "m.faces -v 'flowvectorfile f.fvec' -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+        quarry.stop();
+        EXPECT_NE(testsupport::vueFileWord(dir_ / "out.vue", "flowvectorfile").find("f.fvec"), std::string::npos)
+            << "the vectors were not loaded:\n" << quarry.errors().substr(0, 2000);
+        const std::string said = programLines(quarry.errors());
+        if (version == 80) {
+            EXPECT_EQ(said, "") << "a grid of this version loads without a word";
+            EXPECT_LT(pixels, 10) << "the status box is blank";
+            continue;
+        }
+        EXPECT_EQ(said, "quarry: Grid file `f.fvec' was written by a future version of sv.\n") << "said once";
+        EXPECT_GT(pixels, 40) << "the warning is not on show in the status box";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "color/color_tables.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "data/sv_error.h"
@@ -109,6 +110,7 @@ int readFlowVectorGrid(const std::string& path) {
     clearErrors();
     DataHeaderPtr header = readGrid(stream, &values, path.c_str());
     if (header == nullptr && getErrorCode() != 0) gGridReadFailure = getErrorText();
+    const std::string newerVersion = gridFileWarning();
     std::fclose(stream);
     postMessage(1, " ", 1);
     postMessage(1, nullptr, 0);
@@ -152,6 +154,7 @@ int readFlowVectorGrid(const std::string& path) {
     // Held from every writer while its vectors are shown; the grid they replace is let go.
     releaseHeldFileOwner(&gFlowVectorField);
     holdReadFile(path, HeldFile::Read, &gFlowVectorField, Holding::Reads);
+    sayLoadedFileWarning(newerVersion);
     return kFlowVectorsLoaded;
 }
 

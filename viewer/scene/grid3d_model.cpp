@@ -11,6 +11,7 @@
 #include "data/held_files.h"
 #include "data/sv_error.h"
 #include "data/data_header.h"
+#include "data/header_problems.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/units.h"
@@ -90,6 +91,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         reportLoadError(path, 1);
         return;
     }
+    const std::string newerVersion = gridFileWarning();
     SpaceCopy(&space, &header->space);
     if (primaryFlag) {
         gModelTransform.setup(&space);
@@ -151,6 +153,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
     setLevels(shared, table, colorFile, start, step);
     // Held from every writer while the grid is loaded.
     holdReadFile(path, HeldFile::Read, this, Holding::Reads);
+    sayLoadedFileWarning(newerVersion);
     status = 0;
 }
 

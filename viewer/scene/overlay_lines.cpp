@@ -195,6 +195,15 @@ namespace {
 
 OverlayFile gVerticalFaults, gPolygons;
 
+// A file the polygon reader refused, said in the reader's own words (an empty file, a missing
+// column, a record that cannot be read, with its line), or as a read error when it left none.
+void sayReaderFailure(const char* path) {
+    beep();
+    const char* text = getErrorText();
+    const std::string reason = getErrorCode() != 0 && text != nullptr && text[0] != '\0' ? text : loadErrorText(path, 1);
+    reportFailedLoad(reason, 3);
+}
+
 // Selection shared by the two files.
 int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& setFlag) {
     kept.clear();
@@ -207,7 +216,7 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
     }
     DataObject* object = openPolygonObject(path);
     if (object == nullptr) {
-        reportLoadError(path, 1);
+        sayReaderFailure(path);
         return 0;
     }
     int code = 0;
@@ -225,10 +234,7 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
     // in the middle of a frame, the frame's end would wipe it unseen); the lines stay for
     // the frames.
     if (!file.refresh(path)) {
-        beep();
-        const char* text = getErrorText();
-        const std::string reason = text != nullptr && text[0] != '\0' ? text : loadErrorText(path, 1);
-        reportFailedLoad(reason, 3);
+        sayReaderFailure(path);
         return 0;
     }
     // Named by its full path: a later change of directory must not make the name reach

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "data/header_problems.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "data/strings.h"
@@ -144,6 +145,7 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
         reportReadErrorWithReason(path.c_str());
         return false;
     }
+    const std::string newerVersion = gridFileWarning();
     if (grid->gridFlags & kGrid2dEntirelyNull) {
         Grid2dImFree(grid, 1);
         std::string text = "Error: " + name + "~is entirely null.";
@@ -151,6 +153,7 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
         return false;
     }
     SpaceCheckProjection(&grid->space, path.c_str(), nullptr, false);
+    sayLoadedFileWarning(newerVersion);
     gGrid2d = grid;
     gFacesModel = grid;
     gSliceState.hasPlainVolumes = 1;
