@@ -7,6 +7,7 @@
 
 #include "data/paths.h"
 #include "data/strings.h"
+#include "data/sv_error.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/slice_drag.h"
 #include "viewer/menus/menu_drawing.h"
@@ -144,7 +145,9 @@ int chooseIndicatorGrid() {
     const int failed = grid->loadIndicatorGrid(path.c_str());
     setCursorShape(previousCursor);
     if (failed) {
-        const std::string text = "Error loading 3D~indicator grid~" + getBaseName(path);
+        // The reader's or the grid's reason after the name.
+        std::string text = "Error loading 3D~indicator grid~" + getBaseName(path);
+        if (getErrorCode() != 0) text += std::string("~") + getErrorText();
         postMessage(1, text.c_str(), 1);
         return 2;
     }
