@@ -141,8 +141,11 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
     postMessage(0, " ", 3);
     postMessage(0, nullptr, 0);
     if (grid == nullptr) {
-        if (isLogging()) logLinef("%s: %s", path.c_str(), getErrorText());
-        reportLoadError(path.c_str(), 1);
+        // The reader's reason after the name ("Magic number wrong in grid ..."), in the box and
+        // on stderr, not in the log alone.
+        std::string text = loadErrorText(path.c_str(), 1);
+        if (getErrorCode() != 0) text += std::string("~") + getErrorText();
+        reportFailedLoad(text, 3);
         return false;
     }
     if (grid->gridFlags & kGrid2dEntirelyNull) {
