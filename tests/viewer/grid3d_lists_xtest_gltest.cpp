@@ -1,16 +1,28 @@
 // The 3D grid's selection lists answered at the real X server: "Display zones:" as a sticky
 // multi-select pop-up whose clicked rows flip their checks and reach the grid's switches at
 // "No more selections" (or at once with immediate update), and the "3-D grid rendering:"
-// choice showing the mode in effect. The command runs its loop on the test thread while a
-// user thread clicks the rows through XTest.
+// choice showing the mode in effect; " Select indicator grid" with an unreadable file chosen
+// in its list. The command runs its loop on the test thread while a user thread clicks the
+// rows through XTest.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "grid3d_support.h"
+#include "platform/events.h"
+#include "platform/keys.h"
 #include "support/list_windows.h"
+#include "support/run_program.h"
+#include "viewer/commands/grid3d_commands.h"
 #include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/windows.h"
 
 namespace {
 
@@ -154,4 +166,46 @@ TEST_F(Grid3dListsXTest, ManyZonesRunAsAScrollListWithTheCommandRowsFixed) {
     std::vector<int> expected(30, 1);
     expected[29] = 0;
     EXPECT_EQ(grid_->zoneSwitches, expected);
+}
+
+// " Select indicator grid" with a file chosen in its list that cannot be read: the command
+// says the file and the reader's reason, and the grid keeps no indicator grid.
+TEST_F(Grid3dListsXTest, AnIndicatorGridChosenThatCannotBeReadIsSaidWithWhy) {
+    const std::string zones = grid3d_test::writeZones(dir_, {"Upper", "Lower"});
+    const std::string bytes = testsupport::readAll(zones);
+    std::filesystem::remove(zones);
+    std::ofstream(dir_ / "cut.3igrd", std::ios::binary) << bytes.substr(0, bytes.size() - 7);
+    // The list opens in the current folder, which holds the file.
+    const std::filesystem::path savedFolder = std::filesystem::current_path();
+    const std::string savedCurrentDir = gCurrentDir;
+    std::filesystem::current_path(dir_);
+    gCurrentDir = dir_.string();
+    ModelGrid3d* const shown = gGrid3dModel;
+    gGrid3dModel = grid_.get();
+    clearMessages();
+    std::atomic<bool> ended{false};
+    bool clicked = false;
+    UserThread hand([&] {
+        ListWindow side, list;
+        if (testsupport::waitForScrollPair(user_, side, list)) {
+            testsupport::clickScrollRow(user_, list, 14, 1, 0, false);
+            clicked = true;
+        }
+        // A list left waiting is ended by Esc, so that a miss fails rather than hangs.
+        if (!testsupport::waitUntil([&] { return ended.load(); }, testsupport::kStepWaitMs)) {
+            clicked = false;
+            platformInjectKey(getWindowHandle(gMainWindowId), kVkEscape, true);
+        }
+    });
+    const int result = chooseIndicatorGrid();
+    ended = true;
+    hand.join();
+    gGrid3dModel = shown;
+    std::filesystem::current_path(savedFolder);
+    gCurrentDir = savedCurrentDir;
+    ASSERT_TRUE(clicked) << "the file was not chosen in the list: " << postedMessageText(1);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(postedMessageText(1), "Error loading 3D~indicator grid~cut.3igrd~File \"" +
+                                        (dir_ / "cut.3igrd").string() + "\" had a read error");
+    EXPECT_EQ(grid_->indicatorLoaded, 0);
 }
