@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "data/sv_error.h"
 #include "data/input_file.h"
@@ -26,7 +28,10 @@ int GridStream::openRead(const char* path, int32_t magic) {
     flags &= ~static_cast<uint32_t>(kSwap);
     file_ = path != nullptr && path[0] != '\0' ? openInputFile(path, "rb") : nullptr;
     if (file_ == nullptr) {
-        setErrorText("Unable to open file \"%s\": %s", path != nullptr ? path : "", getErrnoText());
+        // Why, in the words every reader uses ("it is a pipe, not a regular file").
+        const int error = errno;
+        setErrorText("Unable to open file \"%s\": %s", path != nullptr ? path : "",
+                     describeInputOpenFailure(path != nullptr ? path : "", error).c_str());
         setBad();
         return 3;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -105,8 +106,12 @@ int IndicatorGrid3d::read(const Ascii& path) {
     GridStream stream;
     stream.flags = GridStream::kGood;
     if (stream.openRead(path.c_str(), kIndicatorMagic) != 0) {
+        // The stream's reason (cannot be opened, and why; a bad magic number) stays the last
+        // error: the status alone would say "no read access" of a file that has it.
+        const std::string reason = getErrorText();
         stream.close();
         setNoReadAccess(path);
+        setErrorText("%s", reason.c_str());
         return 3;
     }
     bool ok = readStream(stream, path) == 0 && stream.good();

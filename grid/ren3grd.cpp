@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/sv_error.h"
 #include "grid/messages.h"
 #include "grid/voxel_faces.h"
 
@@ -268,12 +269,15 @@ void Ren3grd::invalidateValues() {
 int Ren3grd::loadIndicatorGrid(const Ascii& path) {
     auto grid = std::make_unique<IndicatorGrid3d>(path);
     if (grid->status != kStatusFine) return 3;
+    // Each refusal is also the last error, so that the command that asked can say why.
     if (grid->nx != nx || grid->ny != ny || grid->nz != nz) {
-        messageStream() << "Indicator grid resolution does not match the 3d grid" << errorMessage;
+        setErrorText("Indicator grid resolution does not match the 3d grid");
+        messageStream() << getErrorText() << errorMessage;
         return 3;
     }
     if (!sameSpace(*grid)) {
-        messageStream() << "Indicator grid space does not match the 3d grid" << errorMessage;
+        setErrorText("Indicator grid space does not match the 3d grid");
+        messageStream() << getErrorText() << errorMessage;
         return 3;
     }
     indicator = std::move(grid);

@@ -35,13 +35,18 @@ int platformTcpListen(int port, int* failure) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(static_cast<uint16_t>(port));
+    // errno stays as the failing call left it, for the caller to say why.
     if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
         ::close(s);
+        errno = error;
         if (failure != nullptr) *failure = 2;
         return -1;
     }
     if (::listen(s, 1) != 0) {
+        const int error = errno;
         ::close(s);
+        errno = error;
         if (failure != nullptr) *failure = 3;
         return -1;
     }

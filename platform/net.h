@@ -12,7 +12,7 @@
 
 // A stream socket bound to port on every local IPv4 address and listening with a backlog
 // of 1. Returns the socket, or -1 with *failure set to the step that failed: 1 the socket,
-// 2 the bind (the port is taken or not allowed), 3 the listen.
+// 2 the bind (the port is taken or not allowed), 3 the listen; errno then says why.
 int platformTcpListen(int port, int* failure);
 // Waits for one peer on a listening socket: the connected socket and the peer's dotted
 // IPv4 address, or -1 when the wait fails or the socket was shut down.

@@ -363,6 +363,24 @@ TEST_F(CliScriptTest, AScriptsRealIntegerValueIsRefusedWithItsLineAndTheFrameFol
     stop();
 }
 
+// A line whose keyword the script format does not hold ends the script, said with the script
+// and the line on standard error and in the status box, after the frame before it was shown.
+TEST_F(CliScriptTest, AnUnknownScriptKeywordIsSaidWithItsScriptAndLine) {
+    std::ofstream(dir_ / "in.vue") << "# Version: 8.0\n\nazimuth 33\n";
+    std::ofstream(dir_ / "run.script") << "facesfile " << (dir_ / "model.faces").string() << "\nvuefile "
+                                       << (dir_ / "in.vue").string() << "\nScriptCycle 0\nvuefile in.vue\n";
+    start("run.script -vo out.vue", "SV_LOGGING_FILE=" + quoted((dir_ / "log.txt").string()));
+    const std::string said = "Error: \"ScriptCycle\" not a valid script keyword! (file run.script, line 3)";
+    const std::string err = waitForFile(dir_ / "err.txt", "valid script keyword");
+    EXPECT_NE(std::string::npos, err.find("quarry: " + said)) << err;
+    std::string log = waitForFile(dir_ / "log.txt", "(file run.script, line 3)");
+    for (char& c : log)
+        if (c == '\n' || c == '~') c = ' ';
+    EXPECT_NE(std::string::npos, log.find(said)) << "the status box said it: " << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ("33", entries(readAll(dir_ / "out.vue"))["azimuth"]) << "the frame before the line was shown";
+    stop();
+}
+
 // A script's screen dump named without an image extension is refused and said once on
 // standard error, with its name, and nothing is written for it; the dump that follows, named
 // with one, is written, and the script ends by its quit with status 0.

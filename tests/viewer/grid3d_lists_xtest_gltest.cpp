@@ -1,8 +1,9 @@
 // The 3D grid's selection lists answered at the real X server: "Display zones:" as a sticky
 // multi-select pop-up whose clicked rows flip their checks and reach the grid's switches at
 // "No more selections" (or at once with immediate update), and the "3-D grid rendering:"
-// choice showing the mode in effect. The command runs its loop on the test thread while a
-// user thread clicks the rows through XTest.
+// choice showing the mode in effect; " Select indicator grid" with an unreadable file chosen
+// in its list. The command runs its loop on the test thread while a user thread clicks the
+// rows through XTest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "grid3d_support.h"
+#include "platform/events.h"
+#include "platform/keys.h"
 #include "support/list_windows.h"
 #include "viewer/commands/grid3d_commands.h"
 #include "viewer/scene/grid3d_model.h"

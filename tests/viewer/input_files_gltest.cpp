@@ -463,6 +463,39 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
     }
 }
 
+// A 2D grid that cannot be read is said with the reader's reason after its name, in the
+// status box and on standard error.
+TEST_F(InputFiles, A2dGridThatCannotBeReadIsSaidWithTheReadersReason) {
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> grids = {
+        {"truncated.2grd", tools::damagedGridFile(tools::GridDamage::TruncatedBody, tools::GridLayout::NewLittle)},
+        {"bad-magic.2grd", tools::damagedGridFile(tools::GridDamage::BadMagic, tools::GridLayout::OldBig)},
+    };
+    const std::string reasons[] = {"Grid truncated.2grd is corrupted", "Magic number wrong in grid bad-magic.2grd"};
+    for (size_t i = 0; i < grids.size(); ++i) {
+        const fs::path runDir = dir_ / ("run-" + grids[i].first);
+        fs::create_directories(runDir);
+        writeBytes(runDir / grids[i].first, grids[i].second);
+        expectRefusals(runDir, "", {{"", grids[i].first, reasons[i]}}, grids[i].first);
+    }
+}
+
+// An indicator grid that cannot be shown over its 3D grid is said with why: the reader's
+// reason for a damaged file, the grid's for one of another size.
+TEST_F(InputFiles, AnIndicatorGridRefusedSaysWhy) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "g.3grd").string(), smallGridPlan()));
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "zones.3igrd").string(), smallZonesPlan()));
+    const std::vector<uint8_t> zones = bytesOf(dir_ / "zones.3igrd");
+    writeBytes(dir_ / "cut.3igrd", std::vector<uint8_t>(zones.begin(), zones.end() - 7));
+    tools::IndicatorGridPlan taller = smallZonesPlan();
+    taller.nz = kGridNz + 1;
+    taller.codes.resize(static_cast<size_t>(kGridNx * kGridNy * taller.nz), 0);
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "taller.3igrd").string(), taller));
+    expectRefusals(dir_, "g.3grd",
+                   {{"grd3indicatorfile", "cut.3igrd", "cut.3igrd\" had a read error"},
+                    {"grd3indicatorfile", "taller.3igrd", "Indicator grid resolution does not match the 3d grid"}},
+                   "indicator grids that do not fit");
+}
+
 TEST_F(InputFiles, TheSameKeywordsStillLoadOrdinaryFiles) {
     ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write((dir_ / "good.bwd").string()));
     ASSERT_TRUE(tools::writeGridFile((dir_ / "g.3grd").string(), smallGridPlan()));

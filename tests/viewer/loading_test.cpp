@@ -74,6 +74,7 @@ TEST_F(LoadingRoadTest, FailedPrimaryLoadsPostTheirMessagesAndLeaveNoModel) {
         {"absent.faces", "Error: Read error occurred~in absent.faces.~Deselecting file from list."},
         {"broken.faces", "Error: Read error occurred~in broken.faces.~Deselecting file from list."},
         {"v3.faces", "Error: Read error occurred~in v3.faces.~Deselecting file from list."},
+        // A 2D grid is said with the reader's reason after it.
         {"grid.2grd", "Error: Read error occurred~in grid.2grd.~Deselecting file from list.~"
                       "Could not read 1 word from `grid.2grd'"},
         {"lake.2grd", "Error: lake.2grd~is entirely null."},

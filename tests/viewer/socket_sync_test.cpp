@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,10 +248,12 @@ TEST_F(SocketLinkTest, InitialisingListensAndConnectingNeedsThePeer) {
                             "~Press \"Connect\" when other~machine has initialized socket.");
     EXPECT_TRUE(fs::is_directory(getSocketSyncInputDir()));
     EXPECT_TRUE(fs::is_directory(getSocketSyncOutputDir()));
-    // Nobody listens on the peer's port: the state stays 0, the program goes on.
+    // Nobody listens on the peer's port: the state stays 0, the program goes on; where the
+    // connection went and why are said.
     connectSync();
     EXPECT_EQ(gSyncState, 0);
-    EXPECT_EQ(posted(), "connect(client) failed");
+    EXPECT_EQ(posted(), "connect(client) failed~127.0.0.1 port " + std::to_string(peerPort_) + ":~" +
+                            std::strerror(ECONNREFUSED));
     disconnectSync();
     EXPECT_EQ(posted(), "Connection not established.~Disconnect ignored.");
     listenAsPeer();
@@ -268,7 +272,8 @@ TEST_F(SocketLinkTest, ATakenPortAndABadPortAreRefusedWithoutEndingTheProgram) {
     ASSERT_GE(taken, 0);
     initSyncSocket();
     EXPECT_EQ(gSyncState, 2);
-    EXPECT_EQ(posted(), "Bind failed!");
+    EXPECT_EQ(posted(), "Bind failed!~port " + std::to_string(listenPort_) + ": " + std::strerror(EADDRINUSE))
+        << "the port taken and why";
     EXPECT_EQ(handOverFoldersLeft(), 0) << "no directory is left behind";
     platformSocketClose(taken);
     setenv("SV_SYNC_DEFAULT_PORT", "70000", 1);

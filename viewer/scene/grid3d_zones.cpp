@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/held_files.h"
+#include "data/input_file.h"
 #include "data/sv_error.h"
 #include "grid/ren3grd.h"
 #include "model/model.h"
@@ -100,11 +101,11 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
     // Kept by its full path, so that the grid is read again from there after a change of
     // directory.
     if (newPath != nullptr) indicatorPath = makeModelFullPath(newPath);
+    // A refusal leaves its reason as the last error, for the caller to say.
     clearErrors();
     if (renderer->loadIndicatorGrid(Ascii(indicatorPath.c_str())) != 0) {
-        // The reader's status ("File \"<path>\" had a read error" and the like) on standard
-        // error, whichever road asked for the grid and whatever that road then says.
-        if (getErrorCode() != 0) writeProgramLine(getErrorText(), true);
+        // A folder, pipe or device has been said by its opening already: no reason twice.
+        if (!describeUnreadableInput(indicatorPath.c_str()).empty()) clearErrors();
         indicatorPath.clear();
         indicatorLoaded = 0;
         setCursorShape(shape);

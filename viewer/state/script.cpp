@@ -191,15 +191,29 @@ void forgetScript(ScriptState& state) {
     state.path.clear();
 }
 
-// Ends the script on an error; with a message naming the keyword.
-void reportScriptKeyword(ScriptState& state, const std::string& keyword, int withMessage) {
+// "(file <script>, line <n>)" for the line the counter has just passed (n counted from 1), or
+// "(file <script>)" without a counter.
+std::string scriptLinePlace(const ScriptState& state, const int* lineCounter) {
+    return lineCounter != nullptr ? "(file " + state.path + ", line " + std::to_string(*lineCounter) + ")"
+                                  : "(file " + state.path + ")";
+}
+
+// Ends the script on an error; with a message naming the keyword and where it stands, on the
+// prompt line, standard error and the log.
+void reportScriptKeyword(ScriptState& state, const std::string& keyword, int withMessage,
+                         const int* lineCounter = nullptr) {
+    const std::string message =
+        "Error: \"" + keyword + "\" not~a valid script keyword!~" + scriptLinePlace(state, lineCounter);
     gLines.clear();
     gLinesLoaded = false;
     resetRun(state);
     state.interrupted = 0;
     forgetScript(state);
     gScriptName.clear();
-    if (withMessage) showPrompt(1, "Error: \"" + keyword + "\" not~a valid script keyword!");
+    if (withMessage) {
+        writeFailedLoadLine(message);
+        showPrompt(1, message);
+    }
 }
 
 // The refusals posted since the last frame are said now: at the end of a run, or by a frame
@@ -239,9 +253,7 @@ IntegerText readScriptInteger(const std::string& value, const int* lineCounter, 
     std::string why = integerTextRefusal(read, value.c_str());
     if (taken != nullptr && read == IntegerText::NotANumber) why += std::string(", ") + taken;
     // The counter has already passed the line: it is the line's number counted from 1.
-    const std::string place = lineCounter != nullptr
-                                  ? "(file " + state.path + ", line " + std::to_string(*lineCounter) + ")"
-                                  : "(file " + state.path + ")";
+    const std::string place = scriptLinePlace(state, lineCounter);
     const std::string shown = refusedValueText(value);
     const std::string refusal =
         "Script value refused: " + keyword + (shown.empty() ? "" : " " + shown) + "~" + why + "~" + place;
@@ -575,7 +587,7 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
     beep();
     if (gFallbackCycle != nullptr) gFileCycle = gFallbackCycle;
     gFallbackCycle = nullptr;
-    reportScriptKeyword(state, keyword, 1);
+    reportScriptKeyword(state, keyword, 1, lineCounter);
     return 0;
 }
 

@@ -367,7 +367,9 @@ bool connectSender() {
     if (connection < 0) {
         if (l.cancelConnect.load()) return false;
         logText("Sync: connect(client) failed: " + error);
-        connectOutcomeFromThread(-1, "connect(client) failed");
+        // Where to and why: nobody listening there yet, a firewall, a wrong port.
+        connectOutcomeFromThread(-1, "connect(client) failed~" + l.address + " port " + std::to_string(l.port) +
+                                         ":~" + error);
         return false;
     }
     l.sending = connection;
@@ -794,9 +796,12 @@ void initSyncSocket() {
     const int listening = platformTcpListen(listenPort, &failure);
     if (listening < 0) {
         static const char* const kTexts[4] = {"", "Socket unsuccessful!", "Bind failed!", "listen failed!"};
+        // The step that failed, then the port and why (a port another program holds).
+        const std::string text = std::string(kTexts[failure >= 1 && failure <= 3 ? failure : 1]) + "~port " +
+                                 std::to_string(listenPort) + ": " + std::strerror(errno);
         removeSyncDirs();
         beep();
-        postMessage(1, kTexts[failure >= 1 && failure <= 3 ? failure : 1], 1);
+        postMessage(1, text.c_str(), 1);
         gSyncState = 2;
         rebuildFileMenu();
         return;

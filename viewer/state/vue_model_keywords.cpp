@@ -291,7 +291,9 @@ void applyIndicatorFile(ModelGrid3d& grid, const std::string& value) {
     if (grid.indicatorLoaded && !grid.primaryFlag) grid.dropIndicatorGrid();
     if (grid.loadIndicatorGrid(path.c_str()) != 0) {
         beep();
-        reportFailedLoad("Error: cannot read indicator~grid " + std::string(getBaseName(path.c_str())) + ".", 1);
+        std::string text = "Error: cannot read indicator~grid " + std::string(getBaseName(path.c_str())) + ".";
+        if (getErrorCode() != 0) text += std::string("~") + getErrorText();
+        reportFailedLoad(text, 1);
         return;
     }
     grid.requestRebuild();
