@@ -204,7 +204,8 @@ TEST_F(Grid3dListsXTest, AnIndicatorGridChosenThatCannotBeReadIsSaidOnStandardEr
     clearMessages();
 
     EXPECT_NE(refused, 0);
-    EXPECT_EQ(boxText, "Error loading 3D~indicator grid~bad.3igrd");
+    EXPECT_EQ(boxText, "Error loading 3D~indicator grid~bad.3igrd~Bad magic number in file \"" +
+                           (folder / "bad.3igrd").string() + "\"");
     EXPECT_NE(errors.find("quarry: Error loading 3D indicator grid bad.3igrd"), std::string::npos)
         << "standard error said:\n" << errors;
     EXPECT_EQ(loaded, 0) << "a readable indicator grid chosen the same way";

@@ -363,8 +363,8 @@ TEST_F(Grid3dOnScreen, AnIndicatorGridInAnotherProjectionIsAttachedAndSaidSo) {
     }
 }
 
-// An indicator grid that cannot be read is refused with the reader's own words on standard
-// error, naming the file, before the refusal the status box shows.
+// An indicator grid that cannot be read is refused with the reader's own words after the
+// refusal, naming the file, on one line of standard error.
 TEST_F(Grid3dOnScreen, AnUnreadableIndicatorGridIsSaidWithTheReadersReason) {
     ASSERT_TRUE(tools::writeGridFile((dir_ / "grid.3grd").string(), utmGrid(31)));
     ASSERT_TRUE(tools::writeBytes((dir_ / "cut.3igrd").string(),
@@ -375,9 +375,10 @@ TEST_F(Grid3dOnScreen, AnUnreadableIndicatorGridIsSaidWithTheReadersReason) {
     ASSERT_TRUE(quarry.waitForLog("Error: cannot read indicator\ngrid cut.3igrd.", testsupport::kStartWaitMs))
         << quarry.errors() << quarry.logTail();
     const std::string errors = quarry.errors();
-    const size_t reason = errors.find("quarry: File \"" + (dir_ / "cut.3igrd").string() + "\" had a read error");
-    EXPECT_NE(reason, std::string::npos) << errors;
-    EXPECT_LT(reason, errors.find("quarry: Error: cannot read indicator grid cut.3igrd.")) << errors;
+    EXPECT_NE(errors.find("quarry: Error: cannot read indicator grid cut.3igrd. File \"" + (dir_ / "cut.3igrd").string() +
+                          "\" had a read error\n"),
+              std::string::npos)
+        << errors;
     EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
 }
 
