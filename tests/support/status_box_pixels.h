@@ -1,18 +1,23 @@
-// The status box as the user reads it off the screen: with the menu window pinned at the
-// screen's top, 970 pixels in and one pixel a design unit (kPinnedMenuWindow, whatever the
-// screen's size), the box (design x 978..1272, y 868..992) covers screen columns 978..1272
-// and rows 32..156, and its text is drawn in the message colour (110, 0, 0).
+// The status box as the user reads it off the screen: with the menu window pinned against
+// the screen's right edge, one pixel a design unit (pinnedMenuWindow, MenuWindowPlace of
+// screen_places.h), the box (design x 978..1272, y 868..992) covers the window's columns 8..302
+// and rows 32..156 (on a 1280 x 1024 screen, screen columns 978..1272), and its text is drawn
+// in the message colour (110, 0, 0).
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include <string>
+
+#include "support/screen_places.h"
 #include "support/xtest_driver.h"
 
 namespace testsupport {
 
-// The environment setting that pins the menu window where these reads look.
-constexpr const char* kPinnedMenuWindow = "SV_MENUWIN_GEOM=310x1024+970+0";
+// The environment setting that pins the menu window where these reads look, on the screen
+// the user's server has.
+inline std::string pinnedMenuWindow(XTestDriver& user) { return MenuWindowPlace(user).geometry(); }
 
 // Whether a screen pixel (0xRRGGBB) is the message colour, as drawn with its edges smoothed.
 inline bool isMessageInk(unsigned p) {
@@ -22,9 +27,12 @@ inline bool isMessageInk(unsigned p) {
 
 // The status box's pixels, rows top-down.
 struct StatusBoxRead {
-    static constexpr int kLeft = 980, kTop = 30, kWidth = 290, kHeight = 130;
+    // The read's top-left corner in the menu's design units (x across, y up), and its size.
+    static constexpr int kLeft = 980, kTop = 994, kWidth = 290, kHeight = 130;
     std::vector<unsigned> pixels;
-    explicit StatusBoxRead(XTestDriver& user) : pixels(user.readScreen(kLeft, kTop, kWidth, kHeight)) {}
+    explicit StatusBoxRead(XTestDriver& user) : StatusBoxRead(user, MenuWindowPlace(user)) {}
+    StatusBoxRead(XTestDriver& user, const MenuWindowPlace& menu)
+        : pixels(user.readScreen(menu.x(kLeft - 970), menu.y(kTop), kWidth, kHeight)) {}
     unsigned at(int column, int row) const { return pixels[static_cast<size_t>(row) * kWidth + column]; }
 };
 

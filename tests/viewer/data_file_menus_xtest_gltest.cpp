@@ -93,7 +93,7 @@ protected:
 }  // namespace
 
 TEST_F(DataFileMenusOnScreen, EarthquakeFociFollowsTheActiveEditFileChangedByAltV) {
-    ASSERT_TRUE(quarry_.start(dir_, std::string(testsupport::kPinnedMenuWindow) + " SV_MODELWIN_GEOM=900x800+0+0",
+    ASSERT_TRUE(quarry_.start(dir_, testsupport::pinnedMenuWindow(user_) + " SV_MODELWIN_GEOM=900x800+0+0",
                               "\"plain.dat quakes.dat\" -vo v.vue"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, testsupport::kStartWaitMs))
         << quarry_.errors();
@@ -125,7 +125,7 @@ TEST_F(DataFileMenusOnScreen, EarthquakeFociFollowsTheActiveEditFileChangedByAlt
 }
 
 TEST_F(DataFileMenusOnScreen, MainOnShowOffersEarthquakeFociOnceCtrlBAddsAFocalFile) {
-    ASSERT_TRUE(quarry_.start(dir_, std::string(testsupport::kPinnedMenuWindow) + " SV_MODELWIN_GEOM=900x800+0+0",
+    ASSERT_TRUE(quarry_.start(dir_, testsupport::pinnedMenuWindow(user_) + " SV_MODELWIN_GEOM=900x800+0+0",
                               "plain.dat -vo v.vue"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, testsupport::kStartWaitMs))
         << quarry_.errors();

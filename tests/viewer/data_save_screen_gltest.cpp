@@ -76,7 +76,7 @@ protected:
     // read at (environment before them), and adds a point at the 3D cursor: an edit to save.
     void startWithAPointAdded(testsupport::QuarryProcess& quarry, const fs::path& dir, const std::string& set,
                               const std::string& environment = "") {
-        ASSERT_TRUE(quarry.start(dir, environment + "SV_MODELWIN_GEOM=600x600+0+0 " + testsupport::kPinnedMenuWindow,
+        ASSERT_TRUE(quarry.start(dir, environment + "SV_MODELWIN_GEOM=600x600+0+0 " + testsupport::pinnedMenuWindow(user_),
                                  set));
         ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
         press("k");

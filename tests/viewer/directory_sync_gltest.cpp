@@ -341,7 +341,7 @@ TEST_F(DirectorySync, ExchangeFilesAreAppliedInCounterOrder) {
 TEST_F(DirectorySync, EveryOutputNamePassedOverIsSaid) {
     ASSERT_TRUE(testsupport::writeTwoZoneModel(a_.dir / "model.faces"));
     a_.process.setLauncher("sh -c 'mkdir " + x_.string() + "/sv$$_00001.vue; exec \"$@\"' sh");
-    ASSERT_TRUE(a_.process.start(a_.dir, std::string("SV_MODELWIN_GEOM=600x450+0+0 ") + testsupport::kPinnedMenuWindow,
+    ASSERT_TRUE(a_.process.start(a_.dir, std::string("SV_MODELWIN_GEOM=600x450+0+0 ") + testsupport::pinnedMenuWindow(user_),
                                  "model.faces -vo v.vue -so " + x()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !a_.word("azimuth").empty(); }, 30000)) << a_.process.errors();
     std::string pid;

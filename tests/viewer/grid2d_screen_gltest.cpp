@@ -174,7 +174,7 @@ TEST_F(Grid2dOnScreen, ACorruptGridIsSaidWithTheReadersReason) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(tools::writeBytes((dir_ / c.name).string(), c.bytes));
         testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, c.name));
+        ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), c.name));
         const std::string said = std::string("Error: Read error occurred in ") + c.name +
                                  ". Deselecting file from list. " + c.reason;
         EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.errors().find(said) != std::string::npos; }, 20000))

@@ -204,7 +204,7 @@ TEST_F(Grid3dOnScreen, AGridWhoseValuesCannotBeReadIsSaidOnce) {
     ASSERT_TRUE(tools::writeBytes((dir_ / "short.3grd").string(),
                                   tools::damagedGridFile(tools::GridDamage::BodyLengthWrong, tools::GridLayout::NewLittle)));
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "'model.faces short.3grd'"));
+    ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), "'model.faces short.3grd'"));
     const std::string said = "Error: Read error occurred\nin short.3grd.\nDeselecting file from list.";
     ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
     int ink = 0;
@@ -245,7 +245,7 @@ TEST_F(Grid3dOnScreen, AGridWhoseHeaderCannotBeReadIsSaidWithTheReadersReason) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(tools::writeBytes((dir_ / c.name).string(), c.bytes));
         testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, c.name));
+        ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), c.name));
         const std::string said =
             std::string("Error: Read error occurred\nin ") + c.name + ".\nDeselecting file from list.";
         ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
@@ -288,7 +288,7 @@ TEST_F(Grid3dOnScreen, AGridInAnotherProjectionIsRefusedAndSaidSo) {
     const std::string said = "Error: other.3grd\nhas a projection not\nconsistent with others.";
     {
         testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "'surface.2grd first.3grd other.3grd'"));
+        ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), "'surface.2grd first.3grd other.3grd'"));
         ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
         int lines = 0;
         testsupport::waitUntil([&] { return (lines = testsupport::statusBoxLines(user_)) == 3; }, 5000);
@@ -304,7 +304,7 @@ TEST_F(Grid3dOnScreen, AGridInAnotherProjectionIsRefusedAndSaidSo) {
         EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
     }
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "'surface.2grd first.3grd same.3grd'"));
+    ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), "'surface.2grd first.3grd same.3grd'"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
     testsupport::XTestDriver::pause(1000);
     const std::string errors = quarry.errors();
@@ -337,7 +337,7 @@ TEST_F(Grid3dOnScreen, AnIndicatorGridInAnotherProjectionIsAttachedAndSaidSo) {
         const fs::path written = dir_ / "written.vue";
         fs::remove(written);
         testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "grid.3grd -vo " + written.string()));
+        ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), "grid.3grd -vo " + written.string()));
         auto attached = [&] { return !testsupport::vueFileWord(written, "grd3indicatorfile").empty(); };
         ASSERT_TRUE(testsupport::waitUntil(attached, testsupport::kStartWaitMs))
             << quarry.errors() << quarry.logTail();
@@ -371,7 +371,7 @@ TEST_F(Grid3dOnScreen, AnUnreadableIndicatorGridIsSaidWithTheReadersReason) {
                                   tools::damagedIndicatorGrid(tools::IndicatorDamage::Truncated, false)));
     std::ofstream(dir_ / "grid.3gvue") << "# Version: 8.0\n\ngrd3indicatorfile\t\tcut.3igrd\n";
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "grid.3grd"));
+    ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), "grid.3grd"));
     ASSERT_TRUE(quarry.waitForLog("Error: cannot read indicator\ngrid cut.3igrd.", testsupport::kStartWaitMs))
         << quarry.errors() << quarry.logTail();
     const std::string errors = quarry.errors();

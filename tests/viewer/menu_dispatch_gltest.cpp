@@ -17,6 +17,7 @@
 #include "platform/text_encoding.h"
 #include "support/gl_window_fixture.h"
 #include "support/menu_windows.h"
+#include "support/screen_places.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
@@ -63,19 +64,23 @@ testsupport::XTestDriver* gScreen = nullptr;
 
 // ---------------------------------------------------------------- screen places
 
-// The menu window stands at (970, 0) top-down, 310 x 1024 pixels, on a screen of any size:
-// design point (X, Y) is hit at screen (X, 1024 - Y). What the tests click stands above
-// design row 256, on the screen also when it is 768 rows high.
-int screenX(int x) { return x; }
-int screenY(int y) { return 1024 - y; }
+// The menu window stands against the screen's right edge (MenuWindowPlace), 310 x 1024
+// pixels, on a screen of any size: design point (X, Y) is hit at screen (left + X - 970,
+// top + 1024 - Y). What the tests click stands above design row 256, on the screen also when
+// it is 768 rows high.
+int gMenuLeft = 970, gMenuTop = 0;
+int screenX(int x) { return gMenuLeft + x - 970; }
+int screenY(int y) { return gMenuTop + 1024 - y; }
+// The design x of a screen column of the menu window.
+int designX(int column) { return column - gMenuLeft + 970; }
 
 // Pixels of colour (0xRRGGBB, within tolerance) on the screen inside the design rectangle,
 // read where the menu projection draws it.
 int inkInMenu(testsupport::XTestDriver& driver, int x0, int y0, int x1, int y1, unsigned colour, int tolerance = 12) {
-    const int left = 970 + static_cast<int>(std::floor((x0 - 969.5) * 310.0 / 311.0));
-    const int right = 970 + static_cast<int>(std::floor((x1 - 969.5) * 310.0 / 311.0));
-    const int top = 1023 - static_cast<int>(std::floor((y1 + 0.5) * 1024.0 / 1025.0));
-    const int bottom = 1023 - static_cast<int>(std::floor((y0 + 0.5) * 1024.0 / 1025.0));
+    const int left = gMenuLeft + static_cast<int>(std::floor((x0 - 969.5) * 310.0 / 311.0));
+    const int right = gMenuLeft + static_cast<int>(std::floor((x1 - 969.5) * 310.0 / 311.0));
+    const int top = gMenuTop + 1023 - static_cast<int>(std::floor((y1 + 0.5) * 1024.0 / 1025.0));
+    const int bottom = gMenuTop + 1023 - static_cast<int>(std::floor((y0 + 0.5) * 1024.0 / 1025.0));
     std::vector<unsigned> pixels = driver.readScreen(left, top, right - left + 1, bottom - top + 1);
     int count = 0;
     for (unsigned pixel : pixels) {
@@ -170,7 +175,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(user.isOpen()) << user.error();
         ASSERT_TRUE(screen.isOpen()) << screen.error();
-        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        const testsupport::MenuWindowPlace menu(user);
+        gMenuLeft = menu.left;
+        gMenuTop = menu.top;
+        const std::string menuGeometry = menu.geometry().substr(std::string("SV_MENUWIN_GEOM=").size());
+        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", menuGeometry.c_str()));
         ASSERT_EQ(gMenuWindowGeometry.width, 310);
         ASSERT_EQ(gMenuWindowGeometry.height, 1024);
         resetFonts(1);
@@ -251,7 +260,7 @@ TEST_F(MenuDispatchXTest, AButtonPressesOnceOnItsKeyBoxAndTheMiddleButtonMarksIt
     EXPECT_GT(inkInMenu(screen, 995, 823, 1020, 836, kHelpFace), 100) << "the key box is help-marked";
     EXPECT_EQ(gLastMenuAction.partState, 1);
     EXPECT_EQ(gCalls.press, 1) << "help presses nothing";
-    runWithUser([&] { clickAt(1250, 100, 3); });
+    runWithUser([&] { clickAt(1250, 420, 3); });  // empty ground beside the dial
     EXPECT_EQ(inkInMenu(screen, 995, 823, 1020, 836, kHelpFace), 0) << "the next press takes the mark back";
 }
 
@@ -268,7 +277,7 @@ TEST_F(MenuDispatchXTest, DragsCallBackOnceAfterTheRelease) {
         user.glideTo(screenX(1150), screenY(732), 10, 15);
         int x = 0, y = 0;
         user.pointer(x, y);
-        releasedAt = x;
+        releasedAt = designX(x);
         user.release(1);
     });
     EXPECT_EQ(gCalls.slider, 1) << "one callback, after the release";

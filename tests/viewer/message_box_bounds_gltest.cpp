@@ -11,16 +11,18 @@
 
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_places.h"
 #include "support/xtest_driver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The menu window at the screen's right (970, 0), 310 x 1024: its status box is painted over
-// x 978..1272 and y 868..992 of the design, screen rows 32..156.
-constexpr int kMenuLeft = 970, kMenuWidth = 310;
-constexpr int kBoxLeft = 978, kBoxRight = 1272, kBoxTop = 32, kBoxBottom = 156;
+// The menu window against the screen's right edge (MenuWindowPlace), 310 x 1024, a pixel a
+// design unit: its status box is painted over x 978..1272 and y 868..992 of the design, the
+// window's columns 8..302 and rows 32..156.
+constexpr int kMenuWidth = 310;
+constexpr int kBoxLeft = 978 - 970, kBoxRight = 1272 - 970, kBoxTop = 32, kBoxBottom = 156;
 // The band read around the box: the whole width of the menu window, rows 0..220.
 constexpr int kReadRows = 220;
 
@@ -36,13 +38,14 @@ struct Ink {
 };
 
 Ink messageInk(testsupport::XTestDriver& user) {
-    const std::vector<unsigned> pixels = user.readScreen(kMenuLeft, 0, kMenuWidth, kReadRows);
+    const testsupport::MenuWindowPlace menu(user);
+    const std::vector<unsigned> pixels = user.readScreen(menu.left, menu.top, kMenuWidth, kReadRows);
     Ink ink;
+    if (pixels.empty()) return ink;
     for (int row = 0; row < kReadRows; ++row) {
         for (int column = 0; column < kMenuWidth; ++column) {
             if (!isMessageInk(pixels[static_cast<size_t>(row) * kMenuWidth + column])) continue;
-            const int x = kMenuLeft + column;
-            const bool inBox = x >= kBoxLeft && x <= kBoxRight && row >= kBoxTop && row <= kBoxBottom;
+            const bool inBox = column >= kBoxLeft && column <= kBoxRight && row >= kBoxTop && row <= kBoxBottom;
             ++(inBox ? ink.inside : ink.outside);
         }
     }
@@ -61,7 +64,7 @@ TEST(MessageBoxBounds, ALongNameInAMessageLeavesNothingOutsideTheStatusBox) {
     // A name of no known kind, far wider than the box and without a blank to wrap at.
     const std::string longName = "unheard_of_" + std::string(90, 'w') + "_kind_of_file";
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 " + testsupport::MenuWindowPlace(user).geometry(),
                              "model.faces " + longName));
     ASSERT_TRUE(quarry.waitForLog("Of no known kind")) << quarry.errors();
     ASSERT_TRUE(testsupport::waitUntil([&] { return messageInk(user).inside > 100; }, testsupport::kStepWaitMs))

@@ -27,12 +27,11 @@ using testsupport::ListWindow;
 
 namespace {
 
-// The model window fills 900 pixels across at the top-left corner of the screen, 800 down
-// where the screen leaves 224 rows under it (less on a lower screen), so that offers asked
-// for below it open whole; the menu window, 310 x 1024, stands at the screen's bottom-right
+// The model window fills 900 pixels across at the top-left corner of the screen, less where
+// the screen leaves fewer than 70 columns between it and the menu window, and 800 down where
+// the screen leaves 224 rows under it (less on a lower screen), so that offers asked for
+// below it open whole; the menu window, 310 x 1024, stands at the screen's bottom-right
 // corner. The model window's middle shows the middle of the data's straight line.
-constexpr int kModelWidth = 900;
-constexpr int kCentreX = kModelWidth / 2;
 // Every offer here has five rows: "Save to", "Save as...", "---", then the cancelling row
 // ("Cancel exit", "Keep the file") and the destructive one ("Exit without save", "Drop
 // without saving").
@@ -69,11 +68,11 @@ protected:
     // d.dat and e.dat loaded, e.dat the active edit file, its middle point deleted.
     void startWithADeletion() {
         ASSERT_TRUE(quarry_.start(dir_,
-                                  menu_.geometry() + " SV_MODELWIN_GEOM=" + std::to_string(kModelWidth) + "x" +
+                                  menu_.geometry() + " SV_MODELWIN_GEOM=" + std::to_string(modelWidth_) + "x" +
                                       std::to_string(modelHeight_) + "+0+0",
                                   "-n edits 'd.dat e.dat' -v 'dataeditfile e.dat'"));
         ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
-        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, centreY()));
+        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, centreX(), centreY()));
         ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
     }
 
@@ -101,7 +100,7 @@ protected:
 
     // " Save" (Ctrl+W) of the active edit file: the deletion was kept.
     void expectTheDeletionKept() {
-        user_.moveTo(kCentreX, centreY());
+        user_.moveTo(centreX(), centreY());
         testsupport::tapWithModifier(user_, "Control_L", "w");
         ASSERT_TRUE(quarry_.waitForLog("File saved to\ne.dat.")) << logTail();
         EXPECT_EQ(records("e.dat"), 299) << "the deletion was lost";
@@ -109,10 +108,12 @@ protected:
 
     // The screen row (top-down) so many rows under the model window's bottom edge.
     int below(int rows) const { return modelHeight_ + rows; }
+    int centreX() const { return modelWidth_ / 2; }
     int centreY() const { return modelHeight_ / 2; }
 
     testsupport::QuarryProcess quarry_;
     testsupport::MenuWindowPlace menu_{user_};
+    const int modelWidth_ = std::min(900, menu_.left - 70);
     const int modelHeight_ = std::min(800, menu_.screenHeight - 224);
 };
 
@@ -129,7 +130,7 @@ protected:
             break;
         }
         case Asked::EscapeAtModelWindowCorner:
-            user_.moveTo(kModelWidth - 5, modelHeight_ - 5);
+            user_.moveTo(modelWidth_ - 5, modelHeight_ - 5);
             user_.tapKey("Escape");
             break;
         case Asked::AddFileUntickAtMenuCorner: {
@@ -204,7 +205,7 @@ TEST_P(OfferBetweenTheWindows, ACloseRequestOpensTheOfferAtThePointer) {
         user_.moveTo(menu_.x(230), menu_.y(24));
         user_.tapKey("Shift_L");
     }
-    const int x = kModelWidth + 15, y = below(10);
+    const int x = modelWidth_ + 15, y = below(10);
     user_.moveTo(x, y);
     ASSERT_TRUE(user_.requestClose(menu));
     const ListWindow offer = waitForOffer();
@@ -232,7 +233,7 @@ TEST_F(OfferPlacement, EachCloseRequestOpensTheOfferWhereThePointerIsNow) {
     const unsigned long menu = menuWindow();
     ASSERT_NE(menu, 0UL);
     // Below the model window and left of the menu window, then between the two windows.
-    const int places[3][2] = {{600, below(80)}, {kModelWidth + 35, below(20)}, {kModelWidth + 15, below(60)}};
+    const int places[3][2] = {{600, below(80)}, {modelWidth_ + 35, below(20)}, {modelWidth_ + 15, below(60)}};
     std::vector<unsigned long> answered;
     for (const auto& place : places) {
         SCOPED_TRACE("pointer at " + std::to_string(place[0]) + ", " + std::to_string(place[1]));
@@ -262,7 +263,7 @@ TEST_F(OfferPlacement, TheSecondOfferOfAnExitOpensFromWhereTheFirstWasAnswered) 
     // The other set edited too: made the active edit file (Alt+V), a point deleted at the
     // same place, where its own point is now the only one.
     const int deleteModes = quarry_.logCount("Delete mode:");
-    user_.moveTo(kCentreX, centreY());
+    user_.moveTo(centreX(), centreY());
     testsupport::tapWithModifier(user_, "Alt_L", "v");
     testsupport::tapWithModifier(user_, "Alt_L", "d");
     ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.logCount("Delete mode:") > deleteModes; },

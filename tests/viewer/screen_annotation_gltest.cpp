@@ -505,10 +505,11 @@ TEST_F(ScreenAnnotationTest, AnnotationItemsAreDraggedAsTheirOwnOutlines) {
         glFinish();
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glDrawBuffer(GL_BACK);
-        // The part of the menu window (300 x 900 at the screen's top) the screen shows.
+        // The part of the menu window (300 x 900 at the screen's top, 900 in) the screen shows.
         int screenWidth = 0, screenHeight = 0;
         user.screenSize(screenWidth, screenHeight);
-        const int menuLeft = 900, menuTop = 0, menuWidth = 300, menuHeight = std::min(900, screenHeight);
+        const int menuLeft = 900, menuTop = 0, menuWidth = std::min(300, screenWidth - menuLeft),
+                  menuHeight = std::min(900, screenHeight);
         auto menuPainted = [&] {
             const std::vector<unsigned> menu = user.readScreen(menuLeft, menuTop, menuWidth, menuHeight);
             return !menu.empty() && near(menu[static_cast<size_t>(menuHeight / 2) * menuWidth + menuWidth / 2],

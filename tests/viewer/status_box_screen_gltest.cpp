@@ -33,11 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The menu window stands at the screen's top, 970 pixels in, one pixel a design unit: design x
-// is a screen column, and design y (counted up) the row 1024 - y.
-constexpr const char* kMenuPlace = testsupport::kPinnedMenuWindow;
-int menuRow(int designY) { return 1024 - designY; }
-
 // The status box's ink as soon as the message is drawn: the log has the message first, and
 // the box a moment later (within half a second).
 int statusInkOnceDrawn(testsupport::XTestDriver& user) {
@@ -105,7 +100,7 @@ protected:
     // Starts quarry with the model window at the screen's top-left corner and waits until its
     // first picture stands.
     void start(const std::string& window, const std::string& arguments, const std::string& environment = "") {
-        const std::string places = "SV_MODELWIN_GEOM=" + window + "+0+0 " + kMenuPlace;
+        const std::string places = "SV_MODELWIN_GEOM=" + window + "+0+0 " + menu.geometry();
         ASSERT_TRUE(quarry.start(dir, places + " " + environment, arguments));
         ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
         testsupport::XTestDriver::pause(1000);
@@ -117,6 +112,9 @@ protected:
     }
 
     testsupport::XTestDriver user;
+    // The menu window stands against the screen's right edge, one pixel a design unit: design
+    // point (970 + x, y) is the screen point (menu.x(x), menu.y(y)).
+    testsupport::MenuWindowPlace menu{user};
     testsupport::ScratchDir scratch;
     fs::path dir;
     testsupport::QuarryProcess quarry;
@@ -146,10 +144,10 @@ TEST_F(StatusBoxOnScreen, AnimationRefusalsStayOnShowWithTheValueInEffect) {
     for (const Field& field : fields) {
         SCOPED_TRACE(field.label);
         // The field's value box and what follows it on its row.
-        auto fieldPixels = [&] { return user.readScreen(970 + 22, menuRow(field.y + 17), 120, 18); };
+        auto fieldPixels = [&] { return user.readScreen(menu.x(22), menu.y(field.y + 17), 120, 18); };
         const std::vector<unsigned> before = fieldPixels();
         const int asked = quarry.logCount(question), refused = quarry.logCount(field.refusal);
-        user.moveTo(970 + 22 + 6, menuRow(field.y + 8));
+        user.moveTo(menu.x(22 + 6), menu.y(field.y + 8));
         user.click(1);
         ASSERT_TRUE(waitForAnother(question, asked)) << quarry.logTail();
         testsupport::typeText(user, std::string(field.typed) + "\r");
@@ -179,7 +177,7 @@ TEST_F(StatusBoxOnScreen, APartialImageIsOutlinedOverThePictureAndItsCancelStays
     const int sweeps = quarry.logCount("Partial image mode");
     testsupport::tapWithModifier(user, "Control_L", "1");
     testsupport::XTestDriver::pause(700);
-    user.moveTo(970 + 55 - 17, menuRow(338 - 10));  // " Sweep area"'s key box
+    user.moveTo(menu.x(55 - 17), menu.y(338 - 10));  // " Sweep area"'s key box
     user.click(1);
     ASSERT_TRUE(quarry.waitForLog("Press the left mouse button")) << quarry.logTail();
     const int x0 = 150, y0 = 120, x1 = 430, y1 = 380;  // screen pixels, top-down
@@ -248,8 +246,10 @@ TEST_F(StatusBoxOnScreen, APartialImageIsOutlinedOverThePictureAndItsCancelStays
 TEST_F(StatusBoxOnScreen, AScreenAnnotationChosenFromTheMenuIsDrawnWithTheWholeWindow) {
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "m.faces"));
     std::ofstream(dir / "demo.sann") << tools::demoScreenAnnotationText();
-    start("900x700", "m.faces -v 'outputformat 1'");
-    auto window = [&] { return user.readScreen(0, 0, 900, 700); };
+    // The model window beside the menu window, not under it, on a narrow screen too.
+    const int width = std::min(900, menu.left);
+    start(std::to_string(width) + "x700", "m.faces -v 'outputformat 1'");
+    auto window = [&] { return user.readScreen(0, 0, width, 700); };
     const std::vector<unsigned> without = window();
     ASSERT_GT(lit(without), 5000) << "the model is drawn";
 
@@ -453,12 +453,12 @@ TEST_F(StatusBoxOnScreen, TheImageExtentRadiosShowTheChoiceOfSweepAreaAndClearBo
     testsupport::XTestDriver::pause(700);
     // The diamonds of " Entire image" (top edge at design y 700) and " Partial image" (668),
     // 19 units wide with their right edges at x 39.
-    auto diamond = [&](int top) { return user.readScreen(970 + 39 - 20, menuRow(top) - 1, 22, 22); };
+    auto diamond = [&](int top) { return user.readScreen(menu.x(39 - 20), menu.y(top) - 1, 22, 22); };
     const std::vector<unsigned> entireChosen = diamond(700), partialNotChosen = diamond(668);
     ASSERT_GT(differing(entireChosen, partialNotChosen), 10) << "a chosen diamond stands out from the other";
 
     const int sweeps = quarry.logCount("Partial image mode");
-    user.moveTo(970 + 55 - 17, menuRow(338 - 10));  // " Sweep area"'s key box
+    user.moveTo(menu.x(55 - 17), menu.y(338 - 10));  // " Sweep area"'s key box
     user.click(1);
     ASSERT_TRUE(quarry.waitForLog("Press the left mouse button")) << quarry.logTail();
     user.moveTo(150, 120);
@@ -480,7 +480,7 @@ TEST_F(StatusBoxOnScreen, TheImageExtentRadiosShowTheChoiceOfSweepAreaAndClearBo
     ASSERT_TRUE(user.tapKey("Return"));
     ASSERT_TRUE(waitForAnother("Output file cancelled", cancelled)) << quarry.logTail();
 
-    user.moveTo(970 + 55 - 17, menuRow(306 - 10));  // " Clear box"'s key box
+    user.moveTo(menu.x(55 - 17), menu.y(306 - 10));  // " Clear box"'s key box
     user.click(1);
     testsupport::XTestDriver::pause(1000);
     EXPECT_EQ(differing(diamond(700), entireChosen), 0) << "\" Entire image\" chosen again";

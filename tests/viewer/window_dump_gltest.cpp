@@ -261,7 +261,12 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
 TEST_F(WindowDump, EachEyeOfAPairIsItsWindowUnder600PixelsWide) {
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
     ASSERT_TRUE(testsupport::writeTimedPropertySet(dir / "t.pdat"));
-    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MODELWIN_GEOM=400x600+0+0",
+    // 400 pixels wide, or a third of a narrower screen: the screen then has room for the two
+    // eyes, the menu window between them and its twin beside the right one, over neither eye.
+    int screenWidth = 0, screenHeight = 0;
+    user.screenSize(screenWidth, screenHeight);
+    const int givenWidth = std::min(400, screenWidth / 3);
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MODELWIN_GEOM=" + std::to_string(givenWidth) + "x600+0+0",
                              "-ss 2 -n pair -v 'outputformat 1' -v 'dataeditfile t.pdat' model.faces"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
     int x[2], y[2], width[2], height[2];

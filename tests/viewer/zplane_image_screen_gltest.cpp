@@ -210,7 +210,7 @@ TEST_F(ZPlaneImageOnScreen, AnImageThatCannotBeReadIsSaidWithItsNameAndTheReader
         ASSERT_TRUE(tools::writeTextFile(registration, tools::registrationText(image, {})));
         std::ofstream(dir_ / "model.vue") << "# Version: 8.0\n\nimregzplanefile\t" << registration << "\n";
         testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(dir_, testsupport::kPinnedMenuWindow, "-n zplane model.faces model.vue"));
+        ASSERT_TRUE(quarry.start(dir_, testsupport::pinnedMenuWindow(user_), "-n zplane model.faces model.vue"));
         const std::string said = "Error: Unable to read\n" + image + "!\n" + c.reason;
         ASSERT_TRUE(quarry.waitForLog(said, testsupport::kStartWaitMs)) << quarry.errors() << quarry.logTail();
         int ink = 0;
