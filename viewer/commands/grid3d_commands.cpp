@@ -7,7 +7,6 @@
 
 #include "data/paths.h"
 #include "data/strings.h"
-#include "data/sv_error.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/slice_drag.h"
 #include "viewer/menus/menu_drawing.h"
@@ -148,9 +147,7 @@ int chooseIndicatorGrid() {
         // Said as every failed load is, whichever road named the file: with a beep, in the
         // box and on standard error, the reader's or the grid's reason after the name.
         beep();
-        std::string text = "Error loading 3D~indicator grid~" + getBaseName(path);
-        if (getErrorCode() != 0) text += std::string("~") + getErrorText();
-        reportFailedLoad(text, 1);
+        reportFailedLoad(withReadersReason("Error loading 3D~indicator grid~" + getBaseName(path)), 1);
         return 2;
     }
     // A warning said by the load stands in place of the done message.

@@ -576,16 +576,17 @@ void reportLoadError(const char* path, int code) {
     if (!text.empty()) reportFailedLoad(text, 3);
 }
 
-void reportReadErrorWithReason(const char* path) {
-    std::string text = loadErrorText(path, 1);
-    // The reader's own words say what is wrong with the file (a bad magic word, a cut body);
-    // without them the user knows only that it failed.
+std::string withReadersReason(std::string text) {
     if (getErrorCode() != 0) {
         const char* reason = getErrorText();
         if (reason != nullptr && reason[0] != '\0') text += std::string("~") + reason;
     }
+    return text;
+}
+
+void reportReadErrorWithReason(const char* path) {
     if (isLogging()) logLinef("%s: %s", path, getErrorText());
-    reportFailedLoad(text, 3);
+    reportFailedLoad(withReadersReason(loadErrorText(path, 1)), 3);
 }
 
 void resetFileState() {

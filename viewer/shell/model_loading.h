@@ -95,6 +95,9 @@ void reportLoadError(const char* path, int code);
 // The read error of code 1 for path, with the reader's reason (the last error, when one is
 // stored) as its last line: in the status box and on standard error.
 void reportReadErrorWithReason(const char* path);
+// The text with the reader's own words after it ("~" and the last error's text), when the
+// read left any: what is wrong with the file, not only that it failed.
+std::string withReadersReason(std::string text);
 // The text reportLoadError posts ("" for other codes).
 std::string loadErrorText(const char* path, int code);
 // Forgets the run's reference projection (a new primary file sets it).

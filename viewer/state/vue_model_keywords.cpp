@@ -291,9 +291,8 @@ void applyIndicatorFile(ModelGrid3d& grid, const std::string& value) {
     if (grid.indicatorLoaded && !grid.primaryFlag) grid.dropIndicatorGrid();
     if (grid.loadIndicatorGrid(path.c_str()) != 0) {
         beep();
-        std::string text = "Error: cannot read indicator~grid " + std::string(getBaseName(path.c_str())) + ".";
-        if (getErrorCode() != 0) text += std::string("~") + getErrorText();
-        reportFailedLoad(text, 1);
+        reportFailedLoad(withReadersReason("Error: cannot read indicator~grid " + std::string(getBaseName(path.c_str())) + "."),
+                         1);
         return;
     }
     grid.requestRebuild();
